@@ -1,0 +1,30 @@
+#include "app/program.h"
+
+#include <cctype>
+
+#include "app/uMain.h"
+
+StartMode StartModeFor(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return StartMode::Interactive;
+    const std::string& a = arguments.front();
+    if (a.size() != 5 || (a[0] != '-' && a[0] != '/')) return StartMode::ExitAtOnce;
+    std::string word;
+    for (char c : a.substr(1)) word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return word == "AUTO" ? StartMode::Automatic : StartMode::ExitAtOnce;
+}
+
+void ShowApplicationError(MessageBoxes& boxes, const std::exception& error) {
+    boxes.Show(error.what(), ApplicationTitle, mb::IconError);
+}
+
+int RunAutomatic(TfrmMain& form, MessageBoxes& boxes) {
+    try {
+        form.FormShow();
+        // The configuration runs even when the rights check in FormShow failed.
+        form.btnZatwierdzClick();
+        return 0;
+    } catch (const std::exception& e) {
+        ShowApplicationError(boxes, e);
+        return 1;
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+
+class TfrmMain;
+
+enum class StartMode {
+    Interactive,  // no argument, or two and more: the window opens
+    Automatic,    // the single argument -AUTO or /AUTO, in any case
+    ExitAtOnce,   // any other single argument
+};
+
+// Arguments as the command line gives them, without the program's own name.
+StartMode StartModeFor(const std::vector<std::string>& arguments);
+
+// The application's standard error box for an error that escaped a handler.
+void ShowApplicationError(MessageBoxes& boxes, const std::exception& error);
+
+// The automatic way on a window that is never shown; returns the exit status.
+int RunAutomatic(TfrmMain& form, MessageBoxes& boxes);

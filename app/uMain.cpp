@@ -1,0 +1,146 @@
+#include "app/uMain.h"
+
+#include "platform/errors.h"
+
+// The maker's download server is a build setting (USTAWNIK_DOWNLOAD_HOST).
+#ifndef USTAWNIK_DOWNLOAD_HOST
+#define USTAWNIK_DOWNLOAD_HOST "download.invalid"
+#endif
+
+namespace {
+constexpr std::uint16_t VK_N = 78;
+constexpr std::size_t SystemMessageLimit = 256;
+
+// The system's message as the rights box shows it: no trailing blanks,
+// line breaks or full stops, so our own sentence can follow on a new line.
+std::string TrimSystemMessage(std::string text) {
+    if (text.size() > SystemMessageLimit) text.resize(SystemMessageLimit);
+    while (!text.empty() &&
+           (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+}  // namespace
+
+TfrmMain::TfrmMain(Platform& platform) : platform_(platform) {
+    GroupBox1.Caption = "Informacje o serwerach";
+    Label1.Caption = "Wskaż serwer na którym chcesz pracować";
+    Label1.Visible = false;
+    cbSerwer.Items = {"InterBase", "FireBird"};
+    cbSerwer.ItemIndex = 1;
+    cbSerwer.Visible = false;
+    GroupBox2.Caption = "Wersja pliku gds32.dll";
+    lgds32.Caption = "lgds32";
+    GroupBox3.Caption = "Komunikat";
+    Label2.Caption = "InterBase";
+    Label3.Caption = "FireBird";
+    lIB.Caption = "lIB";
+    lFB.Caption = "lFB";
+    Button1.Caption = "Zamknij";
+    btnZatwierdz.Caption = "Automatyczna konfiguracja serwera Firebird";
+    Label4.Caption = "Ścieżka do katalogu serwera Firebird";
+    edPath.DialogText = "Katalog serwera (bez podkatalogu bin)";
+    rUtl.Caption = "Uruchom instalator serwera Firebird";
+    rUtl.FontColor = clGreen;
+    rUtl.URL = std::string("http://") + USTAWNIK_DOWNLOAD_HOST + "/_fb_files/firebird-2.5.1.exe";
+    gbZapora.Caption = "Zapora systemu windows";
+    lZapora.Caption = "lZapora";
+    lZaporaInfo.Caption = "lZaporaInfo";
+    btnPort.Caption = "Dodaj port";
+    lIBVersion.Caption = "";
+    lFBVersion.Caption = "";
+    btnFind.Caption = "Znajdź serwer";
+    btnCopy.Caption = "Kopiuj";
+    lKom.Caption = "lKom";
+    mKomunikaty.Lines = {"mKomunikaty"};
+    Label6.Caption = "Opis";
+    Label5.Caption = "Twój adres IP";
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() { FormDestroy(); }
+
+void TfrmMain::FormCreate() { FSerwerInfo = std::make_unique<TSerwerInfo>(platform_); }
+
+void TfrmMain::FormDestroy() { FSerwerInfo.reset(); }
+
+void TfrmMain::FormShow() {
+    if (!CheckAdminRights()) {
+        CloseRequested = true;
+        return;
+    }
+    cbSerwerChange();
+    RefreshStatus();
+    FillLocalAddresses(cbIP.Items);
+    if (!cbIP.Items.empty()) cbIP.ItemIndex = 0;
+}
+
+void TfrmMain::FormKeyDown(std::uint16_t Key, TShiftState Shift) {
+    if (Shift.Ctrl && !Shift.Shift && !Shift.Alt) FRepairMode = (Key == VK_N);
+}
+
+void TfrmMain::Button1Click() { CloseRequested = true; }
+
+void TfrmMain::cbSerwerChange() {
+    if (cbSerwer.ItemIndex == 0)
+        edPath.Text = FSerwerInfo->GetServerDirectory(skInterBase);
+    else if (cbSerwer.ItemIndex == 1)
+        edPath.Text = FSerwerInfo->GetServerDirectory(skFirebird);
+    RefreshStatus();
+}
+
+void TfrmMain::edPathExit() { RefreshStatus(); }
+
+void TfrmMain::TimerTimer() { RefreshStatus(); }
+
+void TfrmMain::RefreshStatus() {}
+
+void TfrmMain::btnZatwierdzClick() {}
+
+void TfrmMain::btnCopyClick() {}
+
+void TfrmMain::btnPortClick() {}
+
+void TfrmMain::btnFindClick() {}
+
+void TfrmMain::rUtlClick() {}
+
+std::string TfrmMain::AddTrailingBackslash(const std::string& S) {
+    if (S.empty() || S.back() == '\\') return S;
+    return S + "\\";
+}
+
+std::string TfrmMain::GetTempDirectory() {
+    std::string path = platform_.system.TempPath();
+    if (path.empty() || path.back() != '\\') path += '\\';
+    return path;
+}
+
+std::string TfrmMain::GetSystemDir() { return platform_.system.SystemDirectory(); }
+
+bool TfrmMain::IsWinXPOrLater() {
+    const OsVersion v = platform_.system.Version();
+    return v.platformId == 2 && (v.major > 5 || (v.major == 5 && v.minor >= 1));
+}
+
+bool TfrmMain::CheckAdminRights() {
+    if (!IsWinXPOrLater()) return true;
+    try {
+        platform_.services.OpenWithAllAccess();
+        return true;
+    } catch (const PlatformError& e) {
+        platform_.messages.Show(
+            TrimSystemMessage(e.what()) + "\rZaloguj się na konto z prawami ADMINISTRATORA.",
+            "Błąd", mb::IconError);
+        return false;
+    }
+}
+
+void TfrmMain::FillLocalAddresses(std::vector<std::string>& Items) {
+    Items.clear();
+    Items = platform_.system.LocalHostAddresses();
+}
+
+bool IsFileLocked(FileSystem& files, const std::string& FileName) {
+    return files.FileExists(FileName) && files.OpenExclusiveFails(FileName);
+}

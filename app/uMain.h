@@ -1,0 +1,90 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls.h"
+#include "platform/platform.h"
+#include "server/uInfo.h"
+
+inline constexpr const char* ApplicationTitle = "Ustawnik";
+
+// The main window's state and handlers, with no window behind it: the view
+// forwards events here and shows what the handlers leave in the controls.
+class TfrmMain {
+public:
+    explicit TfrmMain(Platform& platform);
+    ~TfrmMain();
+    TfrmMain(const TfrmMain&) = delete;
+    TfrmMain& operator=(const TfrmMain&) = delete;
+
+    std::string Caption = "Ustawnik - Firebird (1.0002)";
+
+    TGroupBox GroupBox1;
+    TLabel Label1;
+    TComboBox cbSerwer;
+    TGroupBox GroupBox2;
+    TLabel lgds32;
+    TGroupBox GroupBox3;
+    TLabel Label2;
+    TLabel Label3;
+    TLabel lIB;
+    TLabel lFB;
+    TButton Button1;
+    TButton btnZatwierdz;
+    TLabel Label4;
+    TDirectoryEdit edPath;
+    TUrlLabel rUtl;
+    TGroupBox gbZapora;
+    TLabel lZapora;
+    TLabel lZaporaInfo;
+    TButton btnPort;
+    TLabel lIBVersion;
+    TLabel lFBVersion;
+    TButton btnFind;
+    TButton btnCopy;
+    TLabel lKom;
+    TMemo mKomunikaty;
+    TLabel Label6;
+    TTimer Timer;
+    TLabel Label5;
+    TComboBox cbIP;
+
+    // Set when the window is to close (the rights check failed, "Zamknij").
+    bool CloseRequested = false;
+
+    void FormCreate();
+    void FormDestroy();
+    void FormShow();
+    void FormKeyDown(std::uint16_t Key, TShiftState Shift);
+    void Button1Click();
+    void cbSerwerChange();
+    void edPathExit();
+    void TimerTimer();
+
+    void RefreshStatus();
+    void btnZatwierdzClick();
+    void btnCopyClick();
+    void btnPortClick();
+    void btnFindClick();
+    void rUtlClick();
+
+    std::string AddTrailingBackslash(const std::string& S);
+    std::string GetTempDirectory();
+    std::string GetSystemDir();
+    bool IsWinXPOrLater();
+    bool CheckAdminRights();
+    void FillLocalAddresses(std::vector<std::string>& Items);
+
+    bool RepairMode() const { return FRepairMode; }
+    TSerwerInfo* SerwerInfo() const { return FSerwerInfo.get(); }
+
+private:
+    Platform& platform_;
+    std::unique_ptr<TSerwerInfo> FSerwerInfo;
+    std::int64_t FDownloadSize = 0;
+    bool FRepairMode = false;
+};
+
+bool IsFileLocked(FileSystem& files, const std::string& FileName);

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+// Flags and answers with the values the system gives them.
+namespace mb {
+constexpr unsigned OK = 0x0;
+constexpr unsigned YesNo = 0x4;
+constexpr unsigned IconError = 0x10;
+constexpr unsigned IconQuestion = 0x20;
+constexpr unsigned IconWarning = 0x30;
+constexpr unsigned IconInformation = 0x40;
+constexpr int IdOk = 1;
+constexpr int IdYes = 6;
+constexpr int IdNo = 7;
+}  // namespace mb
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // A modal box of the application; returns the button pressed.
+    virtual int Show(const std::string& text, const std::string& caption, unsigned flags) = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include "files.h"
+#include "library_loader.h"
+#include "message_box.h"
+#include "registry.h"
+#include "services.h"
+#include "system_info.h"
+#include "version_info.h"
+#include "top_level_windows.h"
+
+// Everything the program asks of Windows, one interface per thing it touches.
+struct Platform {
+    Registry& registry;
+    ServiceManager& services;
+    VersionInfoReader& versions;
+    LibraryLoader& libraries;
+    TopLevelWindows& windows;
+    SystemInfo& system;
+    FileSystem& files;
+    MessageBoxes& messages;
+};

@@ -1,0 +1,36 @@
+#include "platform/win32/registry_win32.h"
+
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/text.h"
+#include "platform/win32/unique_handle.h"
+
+namespace {
+HKEY Hive(RootKey root) { return root == RootKey::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+}  // namespace
+
+std::optional<std::string> Win32Registry::ReadString(RootKey root, const std::string& key,
+                                                     const std::string& valueName) {
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(Hive(root), Widen(key).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
+        return std::nullopt;
+    unique_hkey opened(raw);
+
+    const std::wstring name = Widen(valueName);
+    DWORD type = 0, size = 0;
+    LONG rc = RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type, nullptr, &size);
+    if (rc == ERROR_FILE_NOT_FOUND) return std::string();
+    if (rc != ERROR_SUCCESS) ThrowSystemError(static_cast<DWORD>(rc));
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        throw PlatformError("Invalid data type for '" + valueName + "'");
+
+    std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    rc = RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type,
+                          reinterpret_cast<BYTE*>(data.data()), &bytes);
+    if (rc != ERROR_SUCCESS) ThrowSystemError(static_cast<DWORD>(rc));
+    // The stored text ends at its first NUL, whether or not the writer stored one.
+    return Narrow(std::wstring(data.data()));
+}

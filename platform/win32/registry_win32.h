@@ -1,0 +1,8 @@
+#pragma once
+#include "platform/registry.h"
+
+class Win32Registry final : public Registry {
+public:
+    std::optional<std::string> ReadString(RootKey root, const std::string& key,
+                                          const std::string& valueName) override;
+};

@@ -1,0 +1,23 @@
+#include "platform/win32/system_error.h"
+
+#include <cstdio>
+
+#include "platform/errors.h"
+#include "platform/win32/text.h"
+
+std::string SystemMessage(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (n == 0 || buffer == nullptr) {
+        char fallback[48];
+        std::snprintf(fallback, sizeof fallback, "System error %lu", static_cast<unsigned long>(code));
+        return fallback;
+    }
+    std::string text = Narrow(std::wstring_view(buffer, n));
+    LocalFree(buffer);
+    return text;
+}
+
+void ThrowSystemError(DWORD code) { throw PlatformError(SystemMessage(code), code); }

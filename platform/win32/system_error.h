@@ -1,0 +1,11 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// The system's own text for an error code, as FormatMessage gives it.
+std::string SystemMessage(DWORD code);
+
+// Raises PlatformError with the system's text for the code.
+[[noreturn]] void ThrowSystemError(DWORD code);
+[[noreturn]] inline void ThrowLastError() { ThrowSystemError(GetLastError()); }

@@ -1,0 +1,68 @@
+#pragma once
+#include <windows.h>
+#include <winsvc.h>
+
+#include <utility>
+
+// One owner for every kind of system handle: the traits say which value is
+// invalid and how to close it, so no logic ever calls a Close function itself.
+template <typename Traits>
+class UniqueHandle {
+public:
+    using Type = typename Traits::Type;
+    UniqueHandle() = default;
+    explicit UniqueHandle(Type h) : h_(h) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, Traits::Invalid())) {}
+    UniqueHandle& operator=(UniqueHandle&& o) noexcept {
+        if (this != &o) {
+            reset();
+            h_ = std::exchange(o.h_, Traits::Invalid());
+        }
+        return *this;
+    }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+
+    Type get() const { return h_; }
+    explicit operator bool() const { return h_ != Traits::Invalid(); }
+    void reset(Type h = Traits::Invalid()) {
+        if (h_ != Traits::Invalid()) Traits::Close(h_);
+        h_ = h;
+    }
+
+private:
+    Type h_ = Traits::Invalid();
+};
+
+struct KernelHandleTraits {  // CreateFile and friends: INVALID_HANDLE_VALUE
+    using Type = HANDLE;
+    static Type Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(Type h) { CloseHandle(h); }
+};
+struct ServiceHandleTraits {
+    using Type = SC_HANDLE;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { CloseServiceHandle(h); }
+};
+struct RegistryKeyTraits {
+    using Type = HKEY;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { RegCloseKey(h); }
+};
+struct LibraryTraits {
+    using Type = HMODULE;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { FreeLibrary(h); }
+};
+struct GdiObjectTraits {
+    using Type = HGDIOBJ;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { DeleteObject(h); }
+};
+
+using unique_file = UniqueHandle<KernelHandleTraits>;
+using unique_schandle = UniqueHandle<ServiceHandleTraits>;
+using unique_hkey = UniqueHandle<RegistryKeyTraits>;
+using unique_hmodule = UniqueHandle<LibraryTraits>;
+using unique_gdiobj = UniqueHandle<GdiObjectTraits>;

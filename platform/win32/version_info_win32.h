@@ -1,0 +1,7 @@
+#pragma once
+#include "platform/version_info.h"
+
+class Win32VersionInfoReader final : public VersionInfoReader {
+public:
+    std::unique_ptr<VersionResource> Read(const std::string& fileName) override;
+};

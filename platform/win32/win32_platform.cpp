@@ -1,0 +1,29 @@
+#include "platform/win32/win32_platform.h"
+
+#include "platform/win32/files_win32.h"
+#include "platform/win32/library_loader_win32.h"
+#include "platform/win32/message_boxes_win32.h"
+#include "platform/win32/registry_win32.h"
+#include "platform/win32/services_win32.h"
+#include "platform/win32/system_info_win32.h"
+#include "platform/win32/top_level_windows_win32.h"
+#include "platform/win32/version_info_win32.h"
+
+struct Win32Platform::Parts {
+    Win32Registry registry;
+    Win32ServiceManager services;
+    Win32VersionInfoReader versions;
+    Win32LibraryLoader libraries;
+    Win32TopLevelWindows windows;
+    Win32SystemInfo system;
+    Win32FileSystem files;
+    Win32MessageBoxes messages;
+};
+
+Win32Platform::Win32Platform()
+    : parts_(std::make_unique<Parts>()),
+      platform_(std::make_unique<Platform>(Platform{parts_->registry, parts_->services, parts_->versions,
+                                                    parts_->libraries, parts_->windows, parts_->system,
+                                                    parts_->files, parts_->messages})) {}
+
+Win32Platform::~Win32Platform() = default;

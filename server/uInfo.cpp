@@ -1,0 +1,93 @@
+#include "server/uInfo.h"
+
+#include <cstdio>
+
+#include "platform/errors.h"
+
+namespace {
+constexpr const char* FirebirdKey = "Software\\Firebird Project\\Firebird Server\\Instances";
+constexpr const char* FirebirdWow64Key =
+    "Software\\Wow6432Node\\Firebird Project\\Firebird Server\\Instances";
+constexpr const char* InterBaseKey = "Software\\Borland\\InterBase\\CurrentVersion";
+constexpr std::uint32_t PlatformWin32Nt = 2;
+
+std::string StringFileInfoPath(const VersionTranslation& t, const std::string& name) {
+    char block[64];
+    std::snprintf(block, sizeof block, "\\StringFileInfo\\%.4x%.4x\\", t.language, t.codePage);
+    return block + name;
+}
+}  // namespace
+
+bool TSerwerInfo::IsWow64() {
+    switch (platform_.system.IsWow64Process()) {
+    case Wow64Answer::NotSupported:
+    case Wow64Answer::No:
+        return false;
+    case Wow64Answer::Yes:
+        return true;
+    case Wow64Answer::CallFailed:
+        break;
+    }
+    throw PlatformError("Bad process handle");
+}
+
+std::uint32_t TSerwerInfo::GetPlatformId() { return platform_.system.Version().platformId; }
+
+bool TSerwerInfo::IsMultiProcessor() { return platform_.system.ProcessorCount() > 1; }
+
+std::string TSerwerInfo::CheckClientLibrary() {
+    switch (platform_.libraries.TryLoad(ClientLibraryName)) {
+    case LibraryLoadOutcome::Loaded:
+        return "";
+    case LibraryLoadOutcome::Failed:
+        return std::string("Nie można wczytać biblioteki ") + ClientLibraryName;
+    case LibraryLoadOutcome::Raised:
+        break;
+    }
+    return std::string("Brak biblioteki ") + ClientLibraryName;
+}
+
+std::string TSerwerInfo::GetFileVersionString(const std::string& FileName, bool Product) {
+    auto resource = platform_.versions.Read(FileName);
+    if (!resource) return "";
+    // Only the first translation counts, even when the file lists several.
+    const auto translations = resource->Translations();
+    if (translations.empty()) return "";
+    const auto text = resource->QueryString(
+        StringFileInfoPath(translations.front(), Product ? "ProductVersion" : "FileVersion"));
+    return text.value_or("");
+}
+
+bool TSerwerInfo::IsServerRunning(const std::string& serviceName, const std::string& windowClass,
+                                  const std::string& windowTitle) {
+    if (GetPlatformId() == PlatformWin32Nt) {
+        const auto status = platform_.services.QueryStatus(serviceName);
+        if (status && status->state == ServiceState::Running) return true;
+    }
+    // A server started as an application has no running service, only its window.
+    return platform_.windows.Exists(windowClass, windowTitle);
+}
+
+bool TSerwerInfo::IsFirebirdRunning() {
+    return IsServerRunning("FirebirdServerDefaultInstance", "fb_Server", "FireBird Server");
+}
+
+bool TSerwerInfo::IsInterBaseRunning() {
+    return IsServerRunning("InterBaseServer", "IB_Server", "InterBase Server");
+}
+
+std::string TSerwerInfo::GetServerRegistryKey(TServerKind Kind) {
+    if (Kind == skFirebird) return IsWow64() ? FirebirdWow64Key : FirebirdKey;
+    return InterBaseKey;
+}
+
+std::string TSerwerInfo::GetServerDirectoryValueName(TServerKind Kind) {
+    return Kind == skFirebird ? "DefaultInstance" : "RootDirectory";
+}
+
+std::string TSerwerInfo::GetServerDirectory(TServerKind Kind) {
+    return platform_.registry
+        .ReadString(RootKey::LocalMachine, GetServerRegistryKey(Kind),
+                    GetServerDirectoryValueName(Kind))
+        .value_or("");
+}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "app/uMain.h"
+#include "platform/errors.h"
+#include "tests/support/simulated_windows.h"
+
+namespace {
+TEST(CommandLine, StartModeForEveryShapeOfArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        StartMode mode;
+    } cases[] = {
+        {{}, StartMode::Interactive},
+        {{"-AUTO", "x"}, StartMode::Interactive},
+        {{"a", "b", "c"}, StartMode::Interactive},
+        {{"-AUTO"}, StartMode::Automatic},
+        {{"/AUTO"}, StartMode::Automatic},
+        {{"-auto"}, StartMode::Automatic},
+        {{"/Auto"}, StartMode::Automatic},
+        {{"-aUtO"}, StartMode::Automatic},
+        {{"AUTO"}, StartMode::ExitAtOnce},
+        {{"-AUTOX"}, StartMode::ExitAtOnce},
+        {{"-AUT"}, StartMode::ExitAtOnce},
+        {{"-"}, StartMode::ExitAtOnce},
+        {{"x"}, StartMode::ExitAtOnce},
+        {{""}, StartMode::ExitAtOnce},
+        {{"\\AUTO"}, StartMode::ExitAtOnce},
+        {{"-/UTO"}, StartMode::ExitAtOnce},
+        {{"--UTO"}, StartMode::ExitAtOnce},
+        {{"-AUTÓ"}, StartMode::ExitAtOnce},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
+        EXPECT_EQ(StartModeFor(c.args), c.mode);
+    }
+}
+
+struct AutomaticWay : ::testing::Test {
+    SimulatedWindows windows;
+    Platform platform = windows.platform();
+};
+
+TEST_F(AutomaticWay, RunsFormShowThenConfigurationAndEndsWithZero) {
+    TfrmMain form(platform);
+    EXPECT_EQ(RunAutomatic(form, windows), 0);
+    EXPECT_TRUE(windows.shownBoxes.empty());
+    EXPECT_EQ(windows.calls.front(), "OpenWithAllAccess");
+}
+
+TEST_F(AutomaticWay, FailedRightsCheckStillLeavesAnUndiagnosedWindowForTheConfiguration) {
+    windows.allAccessRefused = "Odmowa dostępu.\r\n";
+    TfrmMain form(platform);
+    EXPECT_EQ(RunAutomatic(form, windows), 0);
+    ASSERT_EQ(windows.shownBoxes.size(), 1u);
+    EXPECT_EQ(windows.shownBoxes[0].caption, "Błąd");
+    EXPECT_EQ(form.edPath.Text, "");
+    EXPECT_EQ(form.lKom.Caption, "lKom");
+}
+
+TEST_F(AutomaticWay, AnEscapingErrorShowsTheApplicationBoxAndEndsWithOne) {
+    windows.SetRegistryDword(RootKey::LocalMachine,
+                             "Software\\Firebird Project\\Firebird Server\\Instances", "DefaultInstance");
+    TfrmMain form(platform);
+    EXPECT_EQ(RunAutomatic(form, windows), 1);
+    ASSERT_EQ(windows.shownBoxes.size(), 1u);
+    EXPECT_EQ(windows.shownBoxes[0].caption, "Ustawnik");
+    EXPECT_EQ(windows.shownBoxes[0].flags, mb::IconError);
+    EXPECT_EQ(windows.shownBoxes[0].text, "Invalid data type for 'DefaultInstance'");
+}
+
+TEST(ApplicationError, BoxCarriesTheErrorTextUnderTheApplicationTitle) {
+    SimulatedWindows windows;
+    ShowApplicationError(windows, PlatformError("Brak dostępu do pliku"));
+    ASSERT_EQ(windows.shownBoxes.size(), 1u);
+    EXPECT_EQ(windows.shownBoxes[0].text, "Brak dostępu do pliku");
+    EXPECT_EQ(windows.shownBoxes[0].caption, "Ustawnik");
+}
+}  // namespace

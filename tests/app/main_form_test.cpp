@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "app/uMain.h"
+#include "tests/support/simulated_windows.h"
+
+namespace {
+const std::string FirebirdKey = "Software\\Firebird Project\\Firebird Server\\Instances";
+const std::string InterBaseKey = "Software\\Borland\\InterBase\\CurrentVersion";
+
+struct MainForm : ::testing::Test {
+    SimulatedWindows windows;
+    Platform platform = windows.platform();
+    TfrmMain form{platform};
+};
+
+TEST_F(MainForm, StartsWithTheTextsOfTheWindow) {
+    EXPECT_EQ(form.Caption, "Ustawnik - Firebird (1.0002)");
+    EXPECT_EQ(form.btnZatwierdz.Caption, "Automatyczna konfiguracja serwera Firebird");
+    EXPECT_EQ(form.Label4.Caption, "Ścieżka do katalogu serwera Firebird");
+    EXPECT_EQ(form.edPath.DialogText, "Katalog serwera (bez podkatalogu bin)");
+    EXPECT_EQ(form.cbSerwer.Items, (std::vector<std::string>{"InterBase", "FireBird"}));
+    EXPECT_EQ(form.cbSerwer.ItemIndex, 1);
+    EXPECT_FALSE(form.cbSerwer.Visible);
+    EXPECT_FALSE(form.Label1.Visible);
+    EXPECT_EQ(form.lKom.Caption, "lKom");
+    EXPECT_EQ(form.rUtl.FontColor, clGreen);
+    EXPECT_TRUE(form.rUtl.URL.ends_with("/_fb_files/firebird-2.5.1.exe"));
+    EXPECT_TRUE(form.rUtl.URL.starts_with("http://"));
+    EXPECT_EQ(form.Timer.Interval, 10000u);
+    EXPECT_TRUE(form.Timer.Enabled);
+    EXPECT_NE(form.SerwerInfo(), nullptr);
+    EXPECT_FALSE(form.RepairMode());
+}
+
+TEST_F(MainForm, FormShowChecksRightsThenReadsRegistryThenListsAddresses) {
+    windows.SetRegistryString(RootKey::LocalMachine, FirebirdKey, "DefaultInstance", "C:\\Program Files\\Firebird");
+    windows.localAddresses = {"192.168.1.10", "10.0.0.5"};
+    form.FormShow();
+
+    EXPECT_EQ(form.edPath.Text, "C:\\Program Files\\Firebird");
+    EXPECT_EQ(form.cbIP.Items, windows.localAddresses);
+    EXPECT_EQ(form.cbIP.ItemIndex, 0);
+    EXPECT_FALSE(form.CloseRequested);
+    const std::vector<std::string> expected = {
+        "OpenWithAllAccess",
+        "IsWow64Process",
+        "ReadString " + FirebirdKey + " DefaultInstance",
+        "LocalHostAddresses",
+    };
+    EXPECT_EQ(windows.calls, expected);
+}
+
+TEST_F(MainForm, NoAddressesLeavesNothingSelected) {
+    form.FormShow();
+    EXPECT_TRUE(form.cbIP.Items.empty());
+    EXPECT_EQ(form.cbIP.ItemIndex, -1);
+}
+
+TEST_F(MainForm, RefusedRightsShowTheSystemTextAndCloseBeforeAnythingElse) {
+    windows.allAccessRefused = "Odmowa dostępu.  \r\n";
+    form.FormShow();
+
+    ASSERT_EQ(windows.shownBoxes.size(), 1u);
+    EXPECT_EQ(windows.shownBoxes[0].text, "Odmowa dostępu\rZaloguj się na konto z prawami ADMINISTRATORA.");
+    EXPECT_EQ(windows.shownBoxes[0].caption, "Błąd");
+    EXPECT_EQ(windows.shownBoxes[0].flags, mb::IconError);
+    EXPECT_TRUE(form.CloseRequested);
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"OpenWithAllAccess", "MessageBox Błąd"}));
+}
+
+TEST_F(MainForm, RightsAreCheckedFromWindowsXpOn) {
+    struct Case {
+        OsVersion version;
+        bool xpOrLater;
+    } cases[] = {
+        {{2, 5, 0}, false},  // Windows 2000
+        {{2, 4, 0}, false},
+        {{1, 5, 1}, false},  // not the NT family
+        {{2, 5, 1}, true},
+        {{2, 5, 2}, true},
+        {{2, 6, 0}, true},
+        {{2, 10, 0}, true},
+    };
+    windows.allAccessRefused = "Odmowa dostępu.";
+    for (const auto& c : cases) {
+        windows.osVersion = c.version;
+        windows.shownBoxes.clear();
+        EXPECT_EQ(form.IsWinXPOrLater(), c.xpOrLater);
+        EXPECT_EQ(form.CheckAdminRights(), !c.xpOrLater);
+        EXPECT_EQ(windows.shownBoxes.size(), c.xpOrLater ? 1u : 0u);
+    }
+}
+
+TEST_F(MainForm, LongSystemMessagesAreCutBeforeTheTrailingTrim) {
+    windows.allAccessRefused = std::string(300, 'x');
+    EXPECT_FALSE(form.CheckAdminRights());
+    EXPECT_EQ(windows.shownBoxes[0].text,
+              std::string(256, 'x') + "\rZaloguj się na konto z prawami ADMINISTRATORA.");
+}
+
+TEST_F(MainForm, SelectorChoosesTheRegistryDirectory) {
+    windows.SetRegistryString(RootKey::LocalMachine, FirebirdKey, "DefaultInstance", "C:\\FB");
+    windows.SetRegistryString(RootKey::LocalMachine, InterBaseKey, "RootDirectory", "C:\\IB");
+    form.cbSerwer.ItemIndex = 0;
+    form.cbSerwerChange();
+    EXPECT_EQ(form.edPath.Text, "C:\\IB");
+    form.cbSerwer.ItemIndex = 1;
+    form.cbSerwerChange();
+    EXPECT_EQ(form.edPath.Text, "C:\\FB");
+    form.edPath.Text = "typed";
+    form.cbSerwer.ItemIndex = -1;
+    form.cbSerwerChange();
+    EXPECT_EQ(form.edPath.Text, "typed");
+}
+
+TEST_F(MainForm, CtrlNAloneSwitchesRepairMode) {
+    constexpr std::uint16_t N = 78, C = 67, Ctrl = 17;
+    const TShiftState ctrl{false, true, false}, ctrlShift{true, true, false}, ctrlAlt{false, true, true},
+        none{};
+    struct Step {
+        std::uint16_t key;
+        TShiftState shift;
+        bool after;
+    } steps[] = {
+        {N, none, false},     {N, ctrlShift, false}, {N, ctrl, true},   {N, ctrlShift, true},
+        {N, ctrlAlt, true},   {C, none, true},       {C, ctrl, false},  {N, ctrl, true},
+        {Ctrl, ctrl, false},  {N, ctrl, true},
+    };
+    int i = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(i++);
+        form.FormKeyDown(s.key, s.shift);
+        EXPECT_EQ(form.RepairMode(), s.after);
+    }
+}
+
+TEST_F(MainForm, PathAndSystemHelpers) {
+    EXPECT_EQ(form.AddTrailingBackslash(""), "");
+    EXPECT_EQ(form.AddTrailingBackslash("C:\\FB"), "C:\\FB\\");
+    EXPECT_EQ(form.AddTrailingBackslash("C:\\FB\\"), "C:\\FB\\");
+
+    windows.tempPath = "C:\\Temp";
+    EXPECT_EQ(form.GetTempDirectory(), "C:\\Temp\\");
+    windows.tempPath = "C:\\Temp\\";
+    EXPECT_EQ(form.GetTempDirectory(), "C:\\Temp\\");
+    EXPECT_EQ(form.GetSystemDir(), "C:\\Windows\\system32");
+}
+
+TEST_F(MainForm, FileIsLockedOnlyWhenItExistsAndCannotBeOpenedAlone) {
+    EXPECT_FALSE(IsFileLocked(windows, "C:\\Windows\\system32\\gds32.dll"));
+    windows.AddFile("C:\\Windows\\system32\\gds32.dll");
+    EXPECT_FALSE(IsFileLocked(windows, "C:\\Windows\\system32\\gds32.dll"));
+    windows.LockFile("C:\\Windows\\system32\\gds32.dll");
+    EXPECT_TRUE(IsFileLocked(windows, "C:\\Windows\\system32\\GDS32.DLL"));
+}
+
+TEST_F(MainForm, CloseButtonAndDestroy) {
+    form.Button1Click();
+    EXPECT_TRUE(form.CloseRequested);
+    form.FormDestroy();
+    EXPECT_EQ(form.SerwerInfo(), nullptr);
+}
+}  // namespace

@@ -1,0 +1,99 @@
+#pragma once
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// A Windows in memory: every question the program asks is answered from the
+// state below, and every call is recorded in `calls` for tests of order.
+class SimulatedWindows final : public Registry,
+                               public ServiceManager,
+                               public VersionInfoReader,
+                               public LibraryLoader,
+                               public TopLevelWindows,
+                               public SystemInfo,
+                               public FileSystem,
+                               public MessageBoxes {
+public:
+    Platform platform() {
+        return Platform{*this, *this, *this, *this, *this, *this, *this, *this};
+    }
+
+    // --- registry
+    struct RegistryValue {
+        bool isString = true;
+        std::string text;
+    };
+    void SetRegistryString(RootKey root, const std::string& key, const std::string& name,
+                           const std::string& value);
+    void SetRegistryDword(RootKey root, const std::string& key, const std::string& name);
+    void CreateRegistryKey(RootKey root, const std::string& key);
+
+    // --- services and windows
+    std::map<std::string, ServiceStatus> services;
+    bool serviceManagerReachable = true;
+    // The system's text when opening the manager with every right is refused.
+    std::optional<std::string> allAccessRefused;
+    std::set<std::pair<std::string, std::string>> topLevelWindows;  // class, title
+
+    // --- files (names compare without regard to case)
+    void AddFile(const std::string& path);
+    void AddDirectory(const std::string& path);
+    void LockFile(const std::string& path);
+    struct VersionFixture {
+        std::vector<VersionTranslation> translations;
+        std::map<std::string, std::string> strings;  // sub-block -> text
+    };
+    // A version resource for a path or a bare library name.
+    void SetVersionResource(const std::string& file, VersionFixture fixture);
+    void SetProductVersion(const std::string& file, const std::string& version);
+    std::map<std::string, LibraryLoadOutcome> libraryOutcomes;  // missing: Failed
+
+    // --- system facts
+    Wow64Answer wow64 = Wow64Answer::No;
+    OsVersion osVersion{2, 6, 1};
+    std::uint32_t processors = 1;
+    std::string tempPath = "C:\\Users\\admin\\AppData\\Local\\Temp\\";
+    std::string systemDirectory = "C:\\Windows\\system32";
+    std::vector<std::string> localAddresses;
+
+    // --- message boxes
+    struct ShownBox {
+        std::string text;
+        std::string caption;
+        unsigned flags = 0;
+    };
+    std::vector<ShownBox> shownBoxes;
+    std::deque<int> boxAnswers;  // answered in turn; IDOK, or IDNO for questions, when empty
+
+    std::vector<std::string> calls;
+
+    // Interfaces
+    std::optional<std::string> ReadString(RootKey root, const std::string& key,
+                                          const std::string& valueName) override;
+    std::optional<ServiceStatus> QueryStatus(const std::string& serviceName) override;
+    void OpenWithAllAccess() override;
+    std::unique_ptr<VersionResource> Read(const std::string& fileName) override;
+    LibraryLoadOutcome TryLoad(const std::string& name) override;
+    bool Exists(const std::string& className, const std::string& title) override;
+    Wow64Answer IsWow64Process() override;
+    OsVersion Version() override;
+    std::uint32_t ProcessorCount() override;
+    std::string TempPath() override;
+    std::string SystemDirectory() override;
+    std::vector<std::string> LocalHostAddresses() override;
+    bool FileExists(const std::string& path) override;
+    bool DirectoryExists(const std::string& path) override;
+    bool OpenExclusiveFails(const std::string& path) override;
+    int Show(const std::string& text, const std::string& caption, unsigned flags) override;
+
+private:
+    static std::string Fold(const std::string& s);
+    std::map<std::pair<RootKey, std::string>, std::map<std::string, RegistryValue>> registry_;
+    std::set<std::string> files_, directories_, lockedFiles_;
+    std::map<std::string, VersionFixture> versions_;
+};
