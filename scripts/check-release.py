@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Checks the release executable without running it: a 32-bit GUI PE image that
+carries the application manifest and a version resource and imports only
+system DLLs (statically linked, nothing to ship beside it)."""
+import struct
+import sys
+
+SYSTEM_DLLS = {
+    "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
+    "ole32.dll", "oleaut32.dll", "shell32.dll", "user32.dll", "version.dll", "ws2_32.dll",
+    "wsock32.dll", "shlwapi.dll", "uxtheme.dll", "wininet.dll", "winhttp.dll", "iphlpapi.dll",
+    "netapi32.dll", "rpcrt4.dll", "secur32.dll", "crypt32.dll", "bcrypt.dll", "imm32.dll",
+    "winmm.dll", "msimg32.dll", "ntdll.dll", "api-ms-win-crt-runtime-l1-1-0.dll",
+}
+RT_VERSION, RT_MANIFEST = 16, 24
+
+
+def fail(message):
+    print(f"release check: FAILED: {message}")
+    sys.exit(1)
+
+
+def main(path):
+    data = open(path, "rb").read()
+    if data[:2] != b"MZ":
+        fail("not an MZ executable")
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        fail("no PE header")
+    machine, nsections = struct.unpack_from("<HH", data, pe + 4)
+    opt_size = struct.unpack_from("<H", data, pe + 20)[0]
+    opt = pe + 24
+    magic = struct.unpack_from("<H", data, opt)[0]
+    if machine != 0x14C or magic != 0x10B:
+        fail(f"not PE32 for i386 (machine {machine:#x}, magic {magic:#x})")
+    subsystem = struct.unpack_from("<H", data, opt + 68)[0]
+    if subsystem != 2:
+        fail(f"subsystem {subsystem}, not the Windows GUI")
+    dirs = opt + 96
+    imp_rva = struct.unpack_from("<I", data, dirs + 8)[0]
+    res_rva = struct.unpack_from("<I", data, dirs + 16)[0]
+    sections = []
+    for i in range(nsections):
+        s = opt + opt_size + 40 * i
+        vsize, va, rsize, raw = struct.unpack_from("<IIII", data, s + 8)
+        sections.append((va, max(vsize, rsize), raw))
+
+    def off(rva):
+        for va, size, raw in sections:
+            if va <= rva < va + size:
+                return rva - va + raw
+        fail(f"address {rva:#x} outside every section")
+
+    def cstr(o):
+        return data[o:data.index(b"\0", o)].decode("ascii", "replace")
+
+    imports = []
+    o = off(imp_rva)
+    while True:
+        name_rva = struct.unpack_from("<I", data, o + 12)[0]
+        if name_rva == 0:
+            break
+        imports.append(cstr(off(name_rva)).lower())
+        o += 20
+    foreign = [d for d in imports if d not in SYSTEM_DLLS]
+    if foreign:
+        fail(f"imports DLLs that would have to ship beside it: {', '.join(foreign)}")
+
+    res = off(res_rva)
+
+    def entries(o):
+        named, ids = struct.unpack_from("<HH", data, o + 12)
+        for i in range(named + ids):
+            ident, target = struct.unpack_from("<II", data, o + 16 + 8 * i)
+            yield ident, target
+
+    def first_leaf(target):
+        while target & 0x80000000:
+            target = next(entries(res + (target & 0x7FFFFFFF)))[1]
+        rva, size = struct.unpack_from("<II", data, res + target)
+        return data[off(rva):off(rva) + size]
+
+    types = {ident: target for ident, target in entries(res)}
+    if RT_VERSION not in types:
+        fail("no version resource")
+    if RT_MANIFEST not in types:
+        fail("no application manifest")
+    manifest = first_leaf(types[RT_MANIFEST]).decode("utf-8", "replace")
+    for needed in ('level="requireAdministrator"', "Microsoft.Windows.Common-Controls", 'version="6.0.0.0"'):
+        if needed not in manifest:
+            fail(f"the manifest lacks {needed}")
+    print(f"release check: {path}: PE32 GUI i386, {len(data)} bytes, manifest requireAdministrator "
+          f"+ Common Controls 6.0.0.0, version resource, imports {', '.join(sorted(imports))}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
