@@ -93,13 +93,7 @@ void TfrmMain::edPathExit() { RefreshStatus(); }
 
 void TfrmMain::TimerTimer() { RefreshStatus(); }
 
-void TfrmMain::RefreshStatus() {}
-
 void TfrmMain::btnZatwierdzClick() {}
-
-void TfrmMain::btnCopyClick() {}
-
-void TfrmMain::btnPortClick() {}
 
 void TfrmMain::btnFindClick() {}
 

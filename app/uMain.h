@@ -70,6 +70,11 @@ public:
     void btnFindClick();
     void rUtlClick();
 
+    void ExtractResourceToFile(const std::string& ResName, const std::string& FileName);
+    bool IsFirebirdPortOpen();
+    bool CheckClientVersion(TServerKind Kind, const std::string& Letter, bool Report);
+    void CopyClientLibrary(const std::string& ServerDir, const std::string& TargetDir);
+
     std::string AddTrailingBackslash(const std::string& S);
     std::string GetTempDirectory();
     std::string GetSystemDir();
@@ -81,6 +86,10 @@ public:
     TSerwerInfo* SerwerInfo() const { return FSerwerInfo.get(); }
 
 private:
+    std::string ServerExecutableName(const std::string& Letter);
+    void RefreshFirewall();
+    void ShowPathMessages(bool classicServer);
+
     Platform& platform_;
     std::unique_ptr<TSerwerInfo> FSerwerInfo;
     std::int64_t FDownloadSize = 0;

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class FileSystem {
 public:
@@ -9,4 +11,15 @@ public:
     // True when the existing file cannot be opened for reading and writing
     // with no sharing, whatever the reason.
     virtual bool OpenExclusiveFails(const std::string& path) = 0;
+    // Copies over an existing target; false when the copy was refused.
+    virtual bool CopyFileOver(const std::string& from, const std::string& to) = 0;
+    // Renames a file (a library in use can be moved though not overwritten);
+    // false when refused.
+    virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+    // Creates or replaces the file with these bytes; PlatformError naming the
+    // file and the system's reason when it cannot be created or written.
+    virtual void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
+    // Renames over an existing target; PlatformError when refused.
+    virtual void RenameOver(const std::string& from, const std::string& to) = 0;
+    virtual void RemoveFile(const std::string& path) = 0;
 };

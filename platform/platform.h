@@ -1,8 +1,10 @@
 #pragma once
 #include "files.h"
+#include "firewall.h"
 #include "library_loader.h"
 #include "message_box.h"
 #include "registry.h"
+#include "resources.h"
 #include "services.h"
 #include "system_info.h"
 #include "version_info.h"
@@ -18,4 +20,6 @@ struct Platform {
     SystemInfo& system;
     FileSystem& files;
     MessageBoxes& messages;
+    Firewall& firewall;
+    ProgramResources& resources;
 };

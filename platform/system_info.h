@@ -24,4 +24,6 @@ public:
     // The IPv4 addresses the local host name resolves to, in the resolver's
     // order; empty when any of the socket calls fails.
     virtual std::vector<std::string> LocalHostAddresses() = 0;
+    // Blocks the calling thread.
+    virtual void Pause(unsigned milliseconds) = 0;
 };

@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "platform/errors.h"
+#include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
 
@@ -27,3 +31,40 @@ bool Win32FileSystem::OpenExclusiveFails(const std::string& path) {
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return !file;
 }
+
+bool Win32FileSystem::CopyFileOver(const std::string& from, const std::string& to) {
+    return CopyFileW(Widen(from).c_str(), Widen(to).c_str(), FALSE) != 0;
+}
+
+bool Win32FileSystem::RenameFile(const std::string& from, const std::string& to) {
+    return MoveFileW(Widen(from).c_str(), Widen(to).c_str()) != 0;
+}
+
+namespace {
+[[noreturn]] void ThrowFileError(const char* what, const std::string& path) {
+    const DWORD code = GetLastError();
+    throw PlatformError(std::string(what) + " \"" + path + "\". " + SystemMessage(code), code);
+}
+}  // namespace
+
+void Win32FileSystem::WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    unique_file file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) ThrowFileError("Nie można utworzyć pliku", path);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        DWORD written = 0;
+        if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0)
+            ThrowFileError("Błąd zapisu pliku", path);
+        done += written;
+    }
+    if (!FlushFileBuffers(file.get())) ThrowFileError("Błąd zapisu pliku", path);
+}
+
+void Win32FileSystem::RenameOver(const std::string& from, const std::string& to) {
+    if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+        ThrowFileError("Nie można utworzyć pliku", to);
+}
+
+void Win32FileSystem::RemoveFile(const std::string& path) { ::DeleteFileW(Widen(path).c_str()); }

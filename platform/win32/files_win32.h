@@ -6,4 +6,9 @@ public:
     bool FileExists(const std::string& path) override;
     bool DirectoryExists(const std::string& path) override;
     bool OpenExclusiveFails(const std::string& path) override;
+    bool CopyFileOver(const std::string& from, const std::string& to) override;
+    bool RenameFile(const std::string& from, const std::string& to) override;
+    void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+    void RenameOver(const std::string& from, const std::string& to) override;
+    void RemoveFile(const std::string& path) override;
 };

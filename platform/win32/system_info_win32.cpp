@@ -77,3 +77,5 @@ std::vector<std::string> Win32SystemInfo::LocalHostAddresses() {
     }
     return addresses;
 }
+
+void Win32SystemInfo::Pause(unsigned milliseconds) { ::Sleep(milliseconds); }

@@ -9,4 +9,5 @@ public:
     std::string TempPath() override;
     std::string SystemDirectory() override;
     std::vector<std::string> LocalHostAddresses() override;
+    void Pause(unsigned milliseconds) override;
 };

@@ -1,9 +1,11 @@
 #include "platform/win32/win32_platform.h"
 
 #include "platform/win32/files_win32.h"
+#include "platform/win32/firewall_win32.h"
 #include "platform/win32/library_loader_win32.h"
 #include "platform/win32/message_boxes_win32.h"
 #include "platform/win32/registry_win32.h"
+#include "platform/win32/resources_win32.h"
 #include "platform/win32/services_win32.h"
 #include "platform/win32/system_info_win32.h"
 #include "platform/win32/top_level_windows_win32.h"
@@ -18,12 +20,15 @@ struct Win32Platform::Parts {
     Win32SystemInfo system;
     Win32FileSystem files;
     Win32MessageBoxes messages;
+    Win32Firewall firewall;
+    Win32ProgramResources resources;
 };
 
 Win32Platform::Win32Platform()
     : parts_(std::make_unique<Parts>()),
       platform_(std::make_unique<Platform>(Platform{parts_->registry, parts_->services, parts_->versions,
                                                     parts_->libraries, parts_->windows, parts_->system,
-                                                    parts_->files, parts_->messages})) {}
+                                                    parts_->files, parts_->messages, parts_->firewall,
+                                                    parts_->resources})) {}
 
 Win32Platform::~Win32Platform() = default;

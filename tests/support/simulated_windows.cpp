@@ -42,7 +42,7 @@ void SimulatedWindows::CreateRegistryKey(RootKey root, const std::string& key) {
     registry_[{root, Fold(key)}];
 }
 
-void SimulatedWindows::AddFile(const std::string& path) { files_.insert(Fold(path)); }
+void SimulatedWindows::AddFile(const std::string& path) { files_[Fold(path)]; }
 void SimulatedWindows::AddDirectory(const std::string& path) { directories_.insert(Fold(path)); }
 void SimulatedWindows::LockFile(const std::string& path) { lockedFiles_.insert(Fold(path)); }
 
@@ -111,7 +111,10 @@ std::vector<std::string> SimulatedWindows::LocalHostAddresses() {
     return localAddresses;
 }
 
-bool SimulatedWindows::FileExists(const std::string& path) { return files_.count(Fold(path)) > 0; }
+bool SimulatedWindows::FileExists(const std::string& path) {
+    calls.push_back("FileExists " + path);
+    return files_.count(Fold(path)) > 0;
+}
 
 bool SimulatedWindows::DirectoryExists(const std::string& path) {
     return directories_.count(Fold(path)) > 0;
@@ -130,4 +133,127 @@ int SimulatedWindows::Show(const std::string& text, const std::string& caption, 
         return answer;
     }
     return (flags & mb::YesNo) ? mb::IdNo : mb::IdOk;
+}
+
+std::optional<std::vector<std::uint8_t>> SimulatedWindows::FileContents(const std::string& path) const {
+    auto it = files_.find(Fold(path));
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SimulatedWindows::MoveFileState(const std::string& from, const std::string& to) {
+    const auto f = Fold(from), t = Fold(to);
+    files_[t] = files_[f];
+    files_.erase(f);
+    if (lockedFiles_.erase(f)) lockedFiles_.insert(t);
+    auto v = versions_.find(f);
+    if (v != versions_.end()) {
+        versions_[t] = v->second;
+        versions_.erase(Fold(from));
+    } else {
+        versions_.erase(t);
+    }
+}
+
+bool SimulatedWindows::CopyFileOver(const std::string& from, const std::string& to) {
+    calls.push_back("CopyFile " + from + " " + to);
+    const auto f = Fold(from), t = Fold(to);
+    if (!files_.count(f) || refusedCopyTargets.count(t) || lockedFiles_.count(t)) return false;
+    files_[t] = files_[f];
+    if (versions_.count(f))
+        versions_[t] = versions_[f];
+    else
+        versions_.erase(t);
+    return true;
+}
+
+bool SimulatedWindows::RenameFile(const std::string& from, const std::string& to) {
+    calls.push_back("RenameFile " + from + " " + to);
+    if (!files_.count(Fold(from)) || files_.count(Fold(to))) return false;
+    MoveFileState(from, to);
+    return true;
+}
+
+void SimulatedWindows::WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    calls.push_back("WriteFile " + path);
+    const auto p = Fold(path);
+    const auto slash = p.find_last_of('\\');
+    if (slash == std::string::npos || !directories_.count(p.substr(0, slash)))
+        throw PlatformError("Nie można utworzyć pliku \"" + path + "\". System nie może odnaleźć określonej ścieżki.", 3);
+    if (failingWrites.count(p)) {
+        files_[p] = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
+        throw PlatformError("Błąd zapisu pliku \"" + path + "\". Za mało miejsca na dysku.", 112);
+    }
+    files_[p] = bytes;
+}
+
+void SimulatedWindows::RenameOver(const std::string& from, const std::string& to) {
+    calls.push_back("RenameOver " + from + " " + to);
+    if (!files_.count(Fold(from)))
+        throw PlatformError("Nie można utworzyć pliku \"" + to + "\". Nie można odnaleźć pliku.", 2);
+    MoveFileState(from, to);
+}
+
+void SimulatedWindows::RemoveFile(const std::string& path) {
+    calls.push_back("RemoveFile " + path);
+    files_.erase(Fold(path));
+}
+
+void SimulatedWindows::Pause(unsigned milliseconds) {
+    calls.push_back("Pause " + std::to_string(milliseconds));
+    pausedMilliseconds += milliseconds;
+}
+
+void SimulatedWindows::FirewallCall(const std::string& what) {
+    calls.push_back(what);
+    if (firewallError) throw PlatformError(*firewallError);
+}
+
+std::int16_t SimulatedWindows::FirewallEnabledFlag() {
+    FirewallCall("FirewallEnabled");
+    return firewallEnabledFlag;
+}
+
+namespace {
+class SimulatedOpenPort final : public FirewallOpenPort {
+public:
+    SimulatedOpenPort(SimulatedWindows::OpenPort p, std::vector<std::string>& calls) : p_(p), calls_(calls) {}
+    std::int32_t ReadProtocol() override {
+        calls_.push_back("ReadProtocol");
+        return p_.protocol;
+    }
+    std::int32_t ReadPort() override {
+        calls_.push_back("ReadPort");
+        return p_.port;
+    }
+
+private:
+    SimulatedWindows::OpenPort p_;
+    std::vector<std::string>& calls_;
+};
+}  // namespace
+
+void SimulatedWindows::VisitGloballyOpenPorts(const std::function<void(FirewallOpenPort&)>& visit) {
+    FirewallCall("OpenPorts");
+    for (const auto& p : openPorts) {
+        SimulatedOpenPort entry(p, calls);
+        visit(entry);
+    }
+}
+
+void SimulatedWindows::AddGloballyOpenPort(const NewFirewallPort& entry) {
+    FirewallCall("AddPort");
+    addedPorts.push_back(entry);
+    openPorts.push_back({entry.Protocol, entry.Port});
+}
+
+void SimulatedWindows::SetRawResource(const std::string& name, std::vector<std::uint8_t> bytes) {
+    rawResources_[Fold(name)] = std::move(bytes);
+}
+
+std::vector<std::uint8_t> SimulatedWindows::RawData(const std::string& name) {
+    auto it = rawResources_.find(Fold(name));
+    if (it == rawResources_.end())
+        throw PlatformError("Nie można odnaleźć określonej nazwy zasobu w pliku obrazu.", 1814);
+    return it->second;
 }

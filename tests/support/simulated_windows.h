@@ -17,10 +17,12 @@ class SimulatedWindows final : public Registry,
                                public TopLevelWindows,
                                public SystemInfo,
                                public FileSystem,
-                               public MessageBoxes {
+                               public MessageBoxes,
+                               public Firewall,
+                               public ProgramResources {
 public:
     Platform platform() {
-        return Platform{*this, *this, *this, *this, *this, *this, *this, *this};
+        return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
     }
 
     // --- registry
@@ -52,6 +54,25 @@ public:
     void SetVersionResource(const std::string& file, VersionFixture fixture);
     void SetProductVersion(const std::string& file, const std::string& version);
     std::map<std::string, LibraryLoadOutcome> libraryOutcomes;  // missing: Failed
+    std::optional<std::vector<std::uint8_t>> FileContents(const std::string& path) const;
+    // Copies into these targets are refused.
+    std::set<std::string> refusedCopyTargets;
+    // Writes to these files fail after half of the bytes are written.
+    std::set<std::string> failingWrites;
+
+    // --- firewall (the current profile)
+    struct OpenPort {
+        std::int32_t protocol = 6;
+        std::int32_t port = 3050;
+    };
+    std::int16_t firewallEnabledFlag = 0;
+    std::vector<OpenPort> openPorts;
+    std::vector<NewFirewallPort> addedPorts;
+    // Every firewall call raises this text (component missing, access refused).
+    std::optional<std::string> firewallError;
+
+    // --- the program's own raw-data resources (names without regard to case)
+    void SetRawResource(const std::string& name, std::vector<std::uint8_t> bytes);
 
     // --- system facts
     Wow64Answer wow64 = Wow64Answer::No;
@@ -60,6 +81,7 @@ public:
     std::string tempPath = "C:\\Users\\admin\\AppData\\Local\\Temp\\";
     std::string systemDirectory = "C:\\Windows\\system32";
     std::vector<std::string> localAddresses;
+    unsigned pausedMilliseconds = 0;
 
     // --- message boxes
     struct ShownBox {
@@ -90,10 +112,24 @@ public:
     bool DirectoryExists(const std::string& path) override;
     bool OpenExclusiveFails(const std::string& path) override;
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
+    bool CopyFileOver(const std::string& from, const std::string& to) override;
+    bool RenameFile(const std::string& from, const std::string& to) override;
+    void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+    void RenameOver(const std::string& from, const std::string& to) override;
+    void RemoveFile(const std::string& path) override;
+    void Pause(unsigned milliseconds) override;
+    std::int16_t FirewallEnabledFlag() override;
+    void VisitGloballyOpenPorts(const std::function<void(FirewallOpenPort&)>& visit) override;
+    void AddGloballyOpenPort(const NewFirewallPort& entry) override;
+    std::vector<std::uint8_t> RawData(const std::string& name) override;
 
 private:
     static std::string Fold(const std::string& s);
     std::map<std::pair<RootKey, std::string>, std::map<std::string, RegistryValue>> registry_;
-    std::set<std::string> files_, directories_, lockedFiles_;
+    void MoveFileState(const std::string& from, const std::string& to);
+    void FirewallCall(const std::string& what);
+    std::map<std::string, std::vector<std::uint8_t>> files_;
+    std::set<std::string> directories_, lockedFiles_;
+    std::map<std::string, std::vector<std::uint8_t>> rawResources_;
     std::map<std::string, VersionFixture> versions_;
 };

@@ -1,0 +1,176 @@
+#include "app/uMain.h"
+#include "common/paths.h"
+#include "common/uQelGlobals.h"
+#include "firewall/u_WindowsFirewall.h"
+
+namespace {
+struct UdfPayload {
+    const char* resource;
+    const char* file;
+};
+}  // namespace
+
+// One complete diagnosis: every label is rewritten from fresh queries, so a run
+// that starts inside another handler's modal loop leaves the window consistent.
+void TfrmMain::RefreshStatus() {
+    FileSystem& files = platform_.files;
+    TSerwerInfo& info = *FSerwerInfo;
+    auto add = [this](const std::string& line) { mKomunikaty.Lines.push_back(line); };
+
+    lFBVersion.Caption.clear();
+    lIBVersion.Caption.clear();
+    const std::string D = edPath.Text;
+    const std::string Dslash = WithTrailingBackslash(D);
+    const bool classic = files.FileExists(Dslash + "bin\\" + "F" + "b_inet_server.exe");
+    const std::string serverFile = classic ? "b_inet_server.exe" : "BServer.EXE";
+    mKomunikaty.Lines.clear();
+
+    std::string V;
+    TLabel& versionLabel = cbSerwer.ItemIndex == 0 ? lIBVersion : lFBVersion;
+    V = info.GetFileVersionString(Dslash + "bin\\" + (cbSerwer.ItemIndex == 0 ? "I" : "F") + serverFile, true);
+    if (!V.empty()) versionLabel.Caption = "Wersja: " + V;
+
+    const std::string E = info.CheckClientLibrary();
+    btnCopy.Visible = false;
+    if (!E.empty()) {
+        add(E);
+        if (info.IsFirebirdRunning())
+            btnCopy.Visible = true;
+        else
+            add("Należy zainstalować serwer Firebird");
+        lgds32.Caption = "brak pliku !!!";
+        lgds32.FontColor = clRed;
+        cbSerwer.Enabled = false;
+        edPath.Enabled = false;
+    } else {
+        cbSerwer.Enabled = true;
+        edPath.Enabled = true;
+        lgds32.Caption = info.GetFileVersionString(ClientLibraryName, true);
+        lgds32.FontColor = clGreen;
+        if (!V.empty() && V != lgds32.Caption) lgds32.FontColor = clRed;
+    }
+
+    if (info.IsInterBaseRunning()) {
+        lIB.Caption = "włączony";
+        lIB.FontColor = cbSerwer.ItemIndex == 0 ? clGreen : clRed;
+        if (info.IsMultiProcessor()) add("Na komputerze wieloprocesorowym/HT należy pracować na serwerze Firebird");
+        if (files.DirectoryExists(D)) CheckClientVersion(skInterBase, "I", true);
+    } else {
+        lIB.Caption = "wyłączony";
+        lIB.FontColor = clGray;
+    }
+
+    if (info.IsFirebirdRunning()) {
+        lFB.Caption = "włączony";
+        lFB.FontColor = cbSerwer.ItemIndex == 1 ? clGreen : clRed;
+        if (files.DirectoryExists(D)) CheckClientVersion(skFirebird, "F", true);
+    } else {
+        lFB.Caption = "wyłączony";
+        lFB.FontColor = clGray;
+    }
+
+    if (info.IsFirebirdRunning() && info.IsInterBaseRunning()) {
+        add("Aktualnie działają jednocześnie InterBase i Firebird. Może to być przyczyną złego działania programów.");
+        add("Naciśnij przycisk zatwierdź aby wyłączyć serwer Interbase.");
+    }
+
+    const std::string R = info.GetServerDirectory(skFirebird);
+    if (files.DirectoryExists(R) && !info.IsFirebirdRunning())
+        add("Serwer Firebird jest zainstalowany ale nie jest uruchomiony.");
+    if (!files.DirectoryExists(R) && !info.CheckClientLibrary().empty()) {
+        add("Aktualnie serwer Firebird nie jest zainstalowany.");
+        add("Należy zainstalować wersję \"Pełną\" lub \"Klient\".");
+        add("Jeśli pracujesz na jednym komputerze zainstaluj serwer z domyślnymi ustawieniami.");
+    }
+
+    if (files.DirectoryExists(D)) {
+        edPath.FontColor = clWindowText;
+        const UdfPayload payloads[] = {{"ilva_udf", "ilva_udf.dll"}, {"welna_udf", "welna_udf.dll"}};
+        for (const auto& p : payloads) {
+            const std::string target = Dslash + "udf\\" + p.file;
+            if (!files.FileExists(target)) ExtractResourceToFile(p.resource, target);
+        }
+        // The server's own library: reported, never written.
+        if (!files.FileExists(Dslash + "udf\\ib_udf.dll")) add("Brak bibioteki UDF o nazwie ib_udf.dll");
+        if (!files.FileExists(Dslash + "udf\\zbior.dll")) ExtractResourceToFile("zbior", Dslash + "udf\\zbior.dll");
+    } else {
+        edPath.FontColor = clRed;
+    }
+
+    if (!mKomunikaty.Lines.empty()) {
+        lKom.Caption = "Problem z konfiguracją";
+        lKom.FontColor = clRed;
+    } else if (info.IsFirebirdRunning()) {
+        add("Serwer Firebird jest uruchomiony i poprawnie skonfigurowany.");
+        lKom.Caption = "OK";
+        lKom.FontColor = clGreen;
+    } else {
+        if (info.CheckClientLibrary().empty() && !files.DirectoryExists(info.GetServerDirectory(skFirebird))) {
+            add("Serwer Firebird nie jest zainstalowany.");
+            add("Komputer może pracować jako \"Klient\".");
+        }
+        lKom.Caption = "Problem z konfiguracją";
+        lKom.FontColor = clRed;
+    }
+
+    RefreshFirewall();
+    ShowPathMessages(classic);
+}
+
+void TfrmMain::RefreshFirewall() {
+    if (!IsWinXPOrLater()) {
+        lZapora.Caption = "niedostępna";
+        lZaporaInfo.Caption = "";
+        btnPort.Enabled = false;
+        return;
+    }
+    Firewall& firewall = platform_.firewall;
+    if (IsFirewallEnabled(firewall)) {
+        lZapora.Caption = "Aktywna";
+        lZapora.FontColor = clGreen;
+    } else {
+        lZapora.Caption = "Wyłączona";
+        lZapora.FontColor = clWindowText;
+    }
+    if (IsFirebirdPortOpen()) {
+        lZaporaInfo.Caption = "Port 3050 jest otwarty.";
+        lZaporaInfo.FontColor = clGreen;
+        btnPort.Enabled = false;
+    } else {
+        lZaporaInfo.Caption = "Port 3050 jest blokowany.";
+        lZaporaInfo.FontColor = FSerwerInfo->IsFirebirdRunning() ? clRed : clWindowText;
+        btnPort.Enabled = IsFirewallEnabled(firewall);
+    }
+    // With the firewall off the port's state does not matter.
+    if (!IsFirewallEnabled(firewall)) lZaporaInfo.FontColor = clGray;
+}
+
+void TfrmMain::ShowPathMessages(bool classicServer) {
+    const std::string& D = edPath.Text;
+    if (TrimChars(D, ControlCharsAndBlank()).empty()) return;
+    FileSystem& files = platform_.files;
+    const std::string server = WithTrailingBackslash(D) + "bin\\" + "F" + "BServer.EXE";
+    if (files.DirectoryExists(D)) {
+        if (!classicServer && !files.FileExists(server))
+            platform_.messages.Show("Brak pliku:\r" + server, "Błąd", mb::IconError);
+    } else if (FSerwerInfo->IsFirebirdRunning()) {
+        platform_.messages.Show(
+            "Domyślna ścieżka do katalogu serwera nie istnieje.\rZmień ścieżkę do katalogu serwera.", "Błąd",
+            mb::IconError);
+    }
+}
+
+// Written under a temporary name and renamed into place only when complete:
+// later runs test only whether the library exists, so a half-written file
+// under its own name would never be repaired.
+void TfrmMain::ExtractResourceToFile(const std::string& ResName, const std::string& FileName) {
+    const std::vector<std::uint8_t> bytes = platform_.resources.RawData(ResName);
+    const std::string partial = FileName + ".tmp";
+    try {
+        platform_.files.WriteWholeFile(partial, bytes);
+        platform_.files.RenameOver(partial, FileName);
+    } catch (...) {
+        platform_.files.RemoveFile(partial);
+        throw;
+    }
+}

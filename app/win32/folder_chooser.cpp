@@ -1,0 +1,34 @@
+#include "app/win32/folder_chooser.h"
+
+#include <shlobj.h>
+
+#include <memory>
+
+namespace {
+struct ItemListFree {
+    void operator()(ITEMIDLIST* item) const { CoTaskMemFree(item); }
+};
+
+int CALLBACK SelectStart(HWND dialog, UINT message, LPARAM, LPARAM start) {
+    const auto* folder = reinterpret_cast<const wchar_t*>(start);
+    if (message == BFFM_INITIALIZED && folder && *folder)
+        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
+    return 0;
+}
+}  // namespace
+
+std::optional<std::wstring> ChooseFolder(HWND owner, const std::wstring& prompt, const std::wstring& start) {
+    wchar_t displayName[MAX_PATH] = {};
+    BROWSEINFOW info{};
+    info.hwndOwner = owner;
+    info.pszDisplayName = displayName;
+    info.lpszTitle = prompt.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lpfn = SelectStart;
+    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+    const std::unique_ptr<ITEMIDLIST, ItemListFree> chosen(SHBrowseForFolderW(&info));
+    if (!chosen) return std::nullopt;
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetPathFromIDListW(chosen.get(), path)) return std::nullopt;
+    return std::wstring(path);
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include <windows.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/uMain.h"
+#include "app/win32/main_fonts.h"
+#include "app/win32/main_layout.h"
+
+// The edit's folder button shows and enables with the edit it belongs to.
+struct BrowseButtonOf {
+    TDirectoryEdit* edit;
+};
+
+// The form state a child window shows.
+using ControlState =
+    std::variant<TLabel*, TButton*, TGroupBox*, TEdit*, TComboBox*, TMemo*, BrowseButtonOf>;
+
+// The real child windows of the main window, and what each of them last
+// showed of the form: a push after a handler touches only what it changed,
+// and a pull takes only what the user changed since.
+class MainControls {
+public:
+    void Create(HWND parent, TfrmMain& form, const MainFonts& fonts);
+    void Forget();  // the windows are gone
+
+    HWND operator[](MainControl c) const { return hwnd_[Index(c)]; }
+    static int CommandId(MainControl c) { return FirstCommandId + static_cast<int>(c); }
+    static std::optional<MainControl> FromCommandId(int id);
+    std::optional<MainControl> Find(HWND control) const;
+
+    void Place(const MainLayout& layout);
+    void PullInput();
+    void Push();
+    // The text colour the form gives a label or edit (none: no colour of its own).
+    std::optional<COLORREF> TextColour(MainControl c) const;
+
+private:
+    static constexpr int FirstCommandId = 100;  // clear of IDOK and IDCANCEL
+    static std::size_t Index(MainControl c) { return static_cast<std::size_t>(c); }
+
+    struct Shown {
+        std::optional<std::string> text;
+        std::optional<bool> visible;
+        std::optional<bool> enabled;
+        std::optional<TColor> colour;
+        std::optional<std::vector<std::string>> items;
+        std::optional<int> index;
+    };
+    void Push(HWND h, const TLabel& s, Shown& shown);
+    void Push(HWND h, const TButton& s, Shown& shown);
+    void Push(HWND h, const TGroupBox& s, Shown& shown);
+    void Push(HWND h, const TEdit& s, Shown& shown);
+    void Push(HWND h, const TComboBox& s, Shown& shown);
+    void Push(HWND h, const TMemo& s, Shown& shown);
+    void Push(HWND h, const BrowseButtonOf& s, Shown& shown);
+
+    std::array<HWND, MainControlCount> hwnd_{};
+    std::array<ControlState, MainControlCount> state_{};
+    std::array<Shown, MainControlCount> shown_{};
+};

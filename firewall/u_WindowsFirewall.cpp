@@ -1,0 +1,17 @@
+#include "firewall/u_WindowsFirewall.h"
+
+bool IsFirewallEnabled(Firewall& firewall) { return firewall.FirewallEnabledFlag() != 0; }
+
+void AddFirewallPort(Firewall& firewall, std::int32_t Port, const std::string& Name, std::int32_t Protocol,
+                     std::int32_t Scope, bool Enabled, std::int32_t IpVersion) {
+    firewall.AddGloballyOpenPort(NewFirewallPort{Port, Name, Protocol, Scope, Enabled, IpVersion});
+}
+
+bool IsTcpPortListed(Firewall& firewall, std::int32_t Port) {
+    bool listed = false;
+    // Every entry is visited, also after a match.
+    firewall.VisitGloballyOpenPorts([&](FirewallOpenPort& entry) {
+        if (entry.ReadProtocol() == NET_FW_IP_PROTOCOL_TCP && entry.ReadPort() == Port) listed = true;
+    });
+    return listed;
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/firewall.h"
+
+inline constexpr std::int32_t FirebirdPort = 3050;
+inline constexpr std::int32_t NET_FW_IP_PROTOCOL_TCP = 6;
+inline constexpr std::int32_t NET_FW_SCOPE_ALL = 0;
+inline constexpr std::int32_t NET_FW_IP_VERSION_ANY = 2;
+
+bool IsFirewallEnabled(Firewall& firewall);
+void AddFirewallPort(Firewall& firewall, std::int32_t Port, const std::string& Name, std::int32_t Protocol,
+                     std::int32_t Scope, bool Enabled, std::int32_t IpVersion);
+// True when at least one globally open port of the current profile is TCP 3050,
+// whatever its name, scope or enabled state.
+bool IsTcpPortListed(Firewall& firewall, std::int32_t Port);
