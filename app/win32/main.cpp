@@ -1,0 +1,79 @@
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "app/uMain.h"
+#include "app/win32/main_window.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_platform.h"
+
+namespace {
+// COM for the main thread, single-threaded: the firewall objects and the
+// folder chooser need it.
+class ComApartment {
+public:
+    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    HRESULT result_;
+};
+
+struct LocalFreeDeleter {
+    void operator()(LPWSTR* block) const { LocalFree(block); }
+};
+
+// The arguments after the program's own name, as UTF-8.
+std::vector<std::string> CommandLineArguments() {
+    int count = 0;
+    const std::unique_ptr<LPWSTR, LocalFreeDeleter> argv(CommandLineToArgvW(GetCommandLineW(), &count));
+    std::vector<std::string> arguments;
+    for (int i = 1; argv && i < count; ++i) arguments.push_back(Narrow(argv.get()[i]));
+    return arguments;
+}
+
+int RunInteractive(TfrmMain& form, MessageBoxes& messages, HINSTANCE instance, int showCommand) {
+    MainWindow window(form, messages);
+    window.Create(instance);
+    window.RunFormShow();
+    // The rights check may have closed the window before it ever showed.
+    if (!window.IsOpen()) return 0;
+    window.Show(showCommand);
+    return window.RunMessageLoop();
+}
+
+int Run(HINSTANCE instance, int showCommand) {
+    const StartMode mode = StartModeFor(CommandLineArguments());
+    if (mode == StartMode::ExitAtOnce) return 0;
+    Win32Platform windows;
+    Platform& platform = windows.platform();
+    TfrmMain form(platform);
+    if (mode == StartMode::Automatic) return RunAutomatic(form, platform.messages);
+    return RunInteractive(form, platform.messages, instance, showCommand);
+}
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    const ComApartment com;
+    const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    try {
+        return Run(instance, showCommand);
+    } catch (const std::exception& e) {
+        // Nothing is left to carry on with: the window could not be made.
+        MessageBoxW(nullptr, Widen(e.what()).c_str(), Widen(ApplicationTitle).c_str(), MB_ICONERROR);
+        return 1;
+    }
+}

@@ -1,0 +1,257 @@
+#include "app/win32/main_window.h"
+
+#include "app/win32/folder_chooser.h"
+#include "app/win32/guarded_call.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/text.h"
+#include "resources/resource_ids.h"
+
+namespace {
+constexpr wchar_t ClassName[] = L"TfrmMain";
+constexpr int OuterWidth = 569;
+constexpr int OuterHeight = 577;
+constexpr UINT_PTR TimerId = 1;
+// Sent to ourselves when the focus has left edPath; by then the focus is where
+// it went, and we can tell a move inside the window from a switch of windows.
+constexpr UINT WM_EDPATH_LEFT = WM_APP + 1;
+constexpr COLORREF HotLinkColour = RGB(255, 0, 0);
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = ClassName;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) ThrowLastError();
+}
+
+RECT ToRect(const LayoutRect& r) { return {r.x, r.y, r.right(), r.bottom()}; }
+
+unique_hicon LoadButtonIcon(HINSTANCE instance, int id, int size) {
+    return unique_hicon(static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+}
+}  // namespace
+
+MainWindow::MainWindow(TfrmMain& form, MessageBoxes& messages) : form_(form), messages_(messages) {}
+
+MainWindow::~MainWindow() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+void MainWindow::Create(HINSTANCE instance) {
+    RegisterWindowClass(instance, WindowProc);
+    zatwierdzIcon_ = LoadButtonIcon(instance, IDI_ZATWIERDZ, 24);
+    zamknijIcon_ = LoadButtonIcon(instance, IDI_ZAMKNIJ, 16);
+    // Centred on the screen, as the window has always opened.
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - OuterWidth) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - OuterHeight) / 2;
+    shownCaption_ = form_.Caption;
+    if (!CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, Widen(shownCaption_).c_str(),
+                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, OuterWidth, OuterHeight, nullptr,
+                         nullptr, instance, this))
+        ThrowLastError();
+}
+
+void MainWindow::RunFormShow() {
+    Dispatch([this] { form_.FormShow(); });
+}
+
+void MainWindow::Show(int showCommand) {
+    if (!hwnd_) return;
+    ShowWindow(hwnd_, showCommand);
+    UpdateWindow(hwnd_);
+    SetFocus(controls_[MainControl::btnZatwierdz]);
+}
+
+int MainWindow::RunMessageLoop() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        PreviewKey(message);
+        // Tab and the arrow keys move between the controls as in a dialog.
+        if (hwnd_ && IsDialogMessageW(hwnd_, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+// Key preview: the form sees every key of the window before the control with
+// the focus does; the key is never consumed.
+void MainWindow::PreviewKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return;
+    if (!hwnd_ || (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd))) return;
+    const auto key = static_cast<std::uint16_t>(message.wParam);
+    const TShiftState shift{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
+    Dispatch([&] { form_.FormKeyDown(key, shift); });
+}
+
+// Every event reaches the form through here: the user's input goes into the
+// form first, the form's changes come out after, errors go to the error box.
+// Handlers can nest (a timer tick inside a message box); the window closes
+// only when the outermost one has finished.
+template <typename Handler>
+void MainWindow::Dispatch(Handler&& handler) {
+    if (!hwnd_) return;
+    ++dispatchDepth_;
+    controls_.PullInput();
+    CallGuarded(messages_, handler);
+    if (hwnd_) {
+        controls_.Push();
+        PushCaption();
+    }
+    --dispatchDepth_;
+    if (dispatchDepth_ == 0 && form_.CloseRequested && hwnd_) DestroyWindow(hwnd_);
+}
+
+void MainWindow::PushCaption() {
+    if (shownCaption_ == form_.Caption) return;
+    SetWindowTextW(hwnd_, Widen(form_.Caption).c_str());
+    shownCaption_ = form_.Caption;
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = h;
+        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(h, message, wp, lp);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+        self->hwnd_ = nullptr;
+        self->controls_.Forget();
+        return DefWindowProcW(h, message, wp, lp);
+    }
+    return self->HandleMessage(message, wp, lp);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
+    switch (message) {
+    case WM_CREATE:
+        OnCreate();
+        return 0;
+    case WM_SIZE:
+        OnSize(LOWORD(lp), HIWORD(lp));
+        return 0;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wp), HIWORD(wp));
+        return 0;
+    case WM_EDPATH_LEFT:
+        if (const HWND focus = GetFocus(); focus && IsChild(hwnd_, focus))
+            Dispatch([this] { form_.edPathExit(); });
+        return 0;
+    case WM_TIMER:
+        if (wp == TimerId) Dispatch([this] { form_.TimerTimer(); });
+        return 0;
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(wp) != WA_INACTIVE);
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        return OnControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), false);
+    case WM_CTLCOLOREDIT:
+        return OnControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), true);
+    case WM_DESTROY:
+        KillTimer(hwnd_, TimerId);
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd_, message, wp, lp);
+}
+
+void MainWindow::OnCreate() {
+    controls_.Create(hwnd_, form_, fonts_);
+    SendMessageW(controls_[MainControl::btnZatwierdz], BM_SETIMAGE, IMAGE_ICON,
+                 reinterpret_cast<LPARAM>(zatwierdzIcon_.get()));
+    SendMessageW(controls_[MainControl::Button1], BM_SETIMAGE, IMAGE_ICON,
+                 reinterpret_cast<LPARAM>(zamknijIcon_.get()));
+    link_.Attach(controls_[MainControl::rUtl]);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    OnSize(client.right, client.bottom);
+    // The timer runs from the window's creation; its ticks wait for the loop.
+    if (form_.Timer.Enabled) SetTimer(hwnd_, TimerId, form_.Timer.Interval, nullptr);
+}
+
+void MainWindow::OnSize(int width, int height) {
+    layout_ = ComputeMainLayout(width, height);
+    controls_.Place(layout_);
+    InvalidateRect(hwnd_, nullptr, TRUE);  // the panel bevels follow the width
+}
+
+void MainWindow::OnPaint() {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(hwnd_, &paint);
+    for (const LayoutRect& panel : {layout_.Panel1, layout_.Panel2}) {
+        RECT r = ToRect(panel);
+        DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    }
+    EndPaint(hwnd_, &paint);
+}
+
+void MainWindow::OnCommand(int id, int code) {
+    const auto control = MainControls::FromCommandId(id);
+    if (!control) return;
+    using enum MainControl;
+    switch (*control) {
+    case btnZatwierdz: if (code == BN_CLICKED) Dispatch([this] { form_.btnZatwierdzClick(); }); break;
+    case btnFind: if (code == BN_CLICKED) Dispatch([this] { form_.btnFindClick(); }); break;
+    case btnPort: if (code == BN_CLICKED) Dispatch([this] { form_.btnPortClick(); }); break;
+    case btnCopy: if (code == BN_CLICKED) Dispatch([this] { form_.btnCopyClick(); }); break;
+    case Button1: if (code == BN_CLICKED) Dispatch([this] { form_.Button1Click(); }); break;
+    case rUtl: if (code == STN_CLICKED) Dispatch([this] { form_.rUtlClick(); }); break;
+    case cbSerwer: if (code == CBN_SELCHANGE) Dispatch([this] { form_.cbSerwerChange(); }); break;
+    case edPathBrowse: if (code == BN_CLICKED) BrowseForServerDirectory(); break;
+    case edPath: if (code == EN_KILLFOCUS) PostMessageW(hwnd_, WM_EDPATH_LEFT, 0, 0); break;
+    default: break;
+    }
+}
+
+// The folder button only fills the edit; the diagnosis follows when the focus
+// leaves the edit, as after typing.
+void MainWindow::BrowseForServerDirectory() {
+    const HWND edit = controls_[MainControl::edPath];
+    std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+    current.resize(static_cast<std::size_t>(GetWindowTextW(edit, current.data(), static_cast<int>(current.size()))));
+    if (const auto folder = ChooseFolder(hwnd_, Widen(form_.edPath.DialogText), current)) {
+        SetWindowTextW(edit, folder->c_str());
+    }
+    if (hwnd_) SetFocus(edit);
+}
+
+// The focus goes back to the control that had it when the window was left.
+void MainWindow::OnActivate(bool active) {
+    if (!active) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+        return;
+    }
+    const HWND target = lastFocus_ && IsWindow(lastFocus_) && IsWindowVisible(lastFocus_)
+                            ? lastFocus_
+                            : controls_[MainControl::btnZatwierdz];
+    SetFocus(target);
+}
+
+LRESULT MainWindow::OnControlColour(HDC dc, HWND control, bool editColour) {
+    const auto which = controls_.Find(control);
+    const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
+    // Edits, the read-only memo too, keep the window colour behind the text.
+    if (editColour || which == MainControl::mKomunikaty) {
+        SetTextColor(dc, which ? controls_.TextColour(*which).value_or(windowText) : windowText);
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    COLORREF text = which ? controls_.TextColour(*which).value_or(windowText) : windowText;
+    if (which == MainControl::rUtl && link_.Hot()) text = HotLinkColour;
+    SetTextColor(dc, text);
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "app/uMain.h"
+#include "app/win32/link_label.h"
+#include "app/win32/main_controls.h"
+#include "app/win32/main_fonts.h"
+#include "app/win32/main_layout.h"
+#include "platform/message_box.h"
+#include "platform/win32/unique_handle.h"
+
+struct IconTraits {
+    using Type = HICON;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { DestroyIcon(h); }
+};
+using unique_hicon = UniqueHandle<IconTraits>;
+
+// The main window of `TfrmMain`: creates the real controls, forwards events to
+// the form's handlers and shows what the handlers leave in the form.
+class MainWindow {
+public:
+    MainWindow(TfrmMain& form, MessageBoxes& messages);
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Creates the window hidden, with every control; the timer starts here.
+    void Create(HINSTANCE instance);
+    // FormShow before the window appears; it may close the window.
+    void RunFormShow();
+    bool IsOpen() const { return hwnd_ != nullptr; }
+    void Show(int showCommand);
+    // Until the window is destroyed; returns the exit status.
+    int RunMessageLoop();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp);
+
+    void OnCreate();
+    void OnSize(int width, int height);
+    void OnPaint();
+    void OnCommand(int id, int code);
+    void OnActivate(bool active);
+    LRESULT OnControlColour(HDC dc, HWND control, bool editColour);
+    void PreviewKey(const MSG& message);
+    void BrowseForServerDirectory();
+    void PushCaption();
+
+    template <typename Handler>
+    void Dispatch(Handler&& handler);
+
+    TfrmMain& form_;
+    MessageBoxes& messages_;
+    MainFonts fonts_;
+    unique_hicon zatwierdzIcon_;
+    unique_hicon zamknijIcon_;
+    MainControls controls_;
+    LinkLabel link_;
+    MainLayout layout_;
+    HWND hwnd_ = nullptr;
+    HWND lastFocus_ = nullptr;
+    std::string shownCaption_;
+    int dispatchDepth_ = 0;
+};

@@ -1,0 +1,59 @@
+# Shared by the end-to-end scripts (sourced): the Wine loader, the helper tool,
+# and waits that always end.
+#   usage in a script: source e2e_lib.sh WINTOOL.EXE USTAWNIK.EXE WORKDIR_NAME
+: "${WINEPREFIX:?the build's Wine prefix}" "${USTAWNIK_BINARY_DIR:?the build folder}"
+
+wine=${USTAWNIK_WINE:-/usr/lib/wine/wine64}
+wintool_exe=${1:?wintool.exe}
+ustawnik_exe=${2:?Ustawnik.exe}
+work="$USTAWNIK_BINARY_DIR/${3:?work folder name}"
+title="Ustawnik - Firebird (1.0002)"
+rm -rf "$work"
+mkdir -p "$work"
+
+started_pids=()
+cleanup() {
+    local pid
+    for pid in "${started_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+now() { date +%s.%N; }
+seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+
+# wintool ARGS...: output in $work/wintool.out. Wine's output goes to files,
+# never to a pipe (its helper processes can hold a pipe open).
+wintool() {
+    "$wine" "$wintool_exe" "$@" >"$work/wintool.out" 2>"$work/wintool.err" </dev/null
+}
+
+# start_ustawnik NAME ARGS...: the program in the background, output in
+# $work/NAME.out and .err; its pid in $program_pid.
+start_ustawnik() {
+    local name=$1
+    shift
+    "$wine" "$ustawnik_exe" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
+    program_pid=$!
+    started_pids+=("$program_pid")
+}
+
+# wait_exit PID SECONDS: the process's exit status in $exit_status; fails
+# when it is still running after SECONDS.
+wait_exit() {
+    local pid=$1 deadline
+    deadline=$(awk -v s="$2" 'BEGIN { print int(s * 10) }')
+    for ((i = 0; i < deadline; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "process $pid still running after $2 s"
+    exit_status=0
+    wait "$pid" || exit_status=$?
+}

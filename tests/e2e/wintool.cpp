@@ -1,0 +1,149 @@
+// Looks at the windows of other programs from inside the Wine prefix, for the
+// end-to-end scripts:
+//   wintool wait TITLE SECONDS    0 once a visible top-level window TITLE exists, 1 on time-out
+//   wintool gone TITLE SECONDS    0 once no window TITLE exists, 1 on time-out
+//   wintool watch TITLE SECONDS   prints "watching"; 1 as soon as a window TITLE exists
+//                                 (shown or not), 0 when none appeared in SECONDS
+//   wintool list TITLE            one line per child window, in Z order:
+//                                 class TAB visible TAB left,top,right,bottom TAB text
+//   wintool rect TITLE            the window's screen rectangle: left top width height
+//   wintool focus TITLE           class TAB text of the control holding the focus
+//   wintool resize TITLE W H      gives the window a new outer size
+//   wintool close TITLE           posts WM_CLOSE
+// Texts are UTF-8 with CR, LF and TAB written as \r, \n and \t.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "platform/win32/text.h"
+
+namespace {
+constexpr DWORD PollMs = 10;
+constexpr UINT TextTimeoutMs = 2000;
+
+void Print(const std::wstring& line) {
+    const std::string utf8 = Narrow(line) + "\n";
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+}
+
+std::wstring Escaped(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'\r') out += L"\\r";
+        else if (c == L'\n') out += L"\\n";
+        else if (c == L'\t') out += L"\\t";
+        else if (c == L'\\') out += L"\\\\";
+        else out += c;
+    }
+    return out;
+}
+
+HWND TopLevel(const wchar_t* title) { return FindWindowW(nullptr, title); }
+
+// Asks the window itself, so an edit's contents come back too.
+std::wstring TextOf(HWND h) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, TextTimeoutMs, &length)) return L"";
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, TextTimeoutMs, &copied))
+        return L"";
+    text.resize(copied);
+    return text;
+}
+
+std::wstring ClassOf(HWND h) {
+    wchar_t name[256] = {};
+    GetClassNameW(h, name, 256);
+    return name;
+}
+
+void ListChildren(HWND parent) {
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        const bool visible = (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0;
+        wchar_t place[96];
+        std::swprintf(place, 96, L"%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
+        Print(ClassOf(h) + L"\t" + (visible ? L"1" : L"0") + L"\t" + place + L"\t" + Escaped(TextOf(h)));
+        ListChildren(h);
+    }
+}
+
+template <typename Done>
+int PollFor(double seconds, Done done) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    for (;;) {
+        if (done()) return 0;
+        if (GetTickCount64() >= deadline) return 1;
+        Sleep(PollMs);
+    }
+}
+
+int Usage() {
+    std::fputs("usage: wintool wait|gone|watch TITLE SECONDS | list|rect|focus|close TITLE"
+               " | resize TITLE W H\n", stderr);
+    return 2;
+}
+
+int NoWindow() {
+    std::fputs("wintool: no such window\n", stderr);
+    return 2;
+}
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (argc < 3) return Usage();
+    const std::wstring command = argv[1];
+    const wchar_t* title = argv[2];
+
+    if (argc == 4 && command == L"wait")
+        return PollFor(_wtof(argv[3]), [&] {
+            const HWND h = TopLevel(title);
+            return h && IsWindowVisible(h);
+        });
+    if (argc == 4 && command == L"gone") return PollFor(_wtof(argv[3]), [&] { return !TopLevel(title); });
+    if (argc == 4 && command == L"watch") {
+        Print(L"watching");
+        return PollFor(_wtof(argv[3]), [&] { return TopLevel(title) != nullptr; }) == 0 ? 1 : 0;
+    }
+    if (argc > 4 && command != L"resize") return Usage();
+
+    const HWND window = TopLevel(title);
+    if (!window) return NoWindow();
+    if (command == L"list") {
+        ListChildren(window);
+        return 0;
+    }
+    if (command == L"rect") {
+        RECT r{};
+        GetWindowRect(window, &r);
+        wchar_t line[96];
+        std::swprintf(line, 96, L"%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        Print(line);
+        return 0;
+    }
+    if (command == L"focus") {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || !info.hwndFocus) return 1;
+        Print(ClassOf(info.hwndFocus) + L"\t" + Escaped(TextOf(info.hwndFocus)));
+        return 0;
+    }
+    if (command == L"resize" && argc == 5) {
+        return SetWindowPos(window, nullptr, 0, 0, _wtoi(argv[3]), _wtoi(argv[4]),
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)
+                   ? 0
+                   : 1;
+    }
+    if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+    return Usage();
+}

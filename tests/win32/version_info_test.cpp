@@ -1,0 +1,81 @@
+// Version strings of real files, read through the system's version resource calls.
+#include <gtest/gtest.h>
+
+#include "platform/win32/win32_platform.h"
+#include "server/uInfo.h"
+#include "tests/win32/win32_test_support.h"
+
+namespace {
+using namespace win32test;
+
+struct VersionInfoTest : ::testing::Test {
+    Win32Platform windows;
+    TSerwerInfo info{windows.platform()};
+};
+
+TEST_F(VersionInfoTest, VersionStringsOfTheStandIns) {
+    struct Case {
+        const wchar_t* file;
+        const char* productVersion;
+        const char* fileVersion;
+    } cases[] = {
+        {L"FBServer.EXE", "2.5.1.26351", "6.3.1.26351"},
+        {L"fb_inet_server.exe", "2.5.1.26351", "6.3.1.26351"},
+        {L"IBServer.EXE", "1.00.000", "6.0.1.6"},
+        {L"fixture_client.dll", "2.5.1.26351", "6.3.1.26351"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Utf8(FixturePath(c.file));
+        SCOPED_TRACE(path);
+        EXPECT_EQ(info.GetFileVersionString(path, true), c.productVersion);
+        EXPECT_EQ(info.GetFileVersionString(path, false), c.fileVersion);
+    }
+}
+
+TEST_F(VersionInfoTest, OnlyTheFirstTranslationCounts) {
+    const std::string path = Utf8(FixturePath(L"FBServer.EXE"));
+    // The file lists two translations, and the second one's block, stored
+    // first, holds other strings.
+    const auto resource = windows.platform().versions.Read(path);
+    ASSERT_TRUE(resource);
+    const auto translations = resource->Translations();
+    ASSERT_EQ(translations.size(), 2u);
+    EXPECT_EQ(translations[0].language, 0x0409);
+    EXPECT_EQ(translations[0].codePage, 1200);
+    EXPECT_EQ(translations[1].language, 0x0415);
+    EXPECT_EQ(translations[1].codePage, 1250);
+    EXPECT_EQ(resource->QueryString("\\StringFileInfo\\041504e2\\ProductVersion"), "9.9.9.9");
+
+    EXPECT_EQ(info.GetFileVersionString(path, true), "2.5.1.26351");
+}
+
+TEST_F(VersionInfoTest, ResourceStringsKeepPolishLetters) {
+    const auto resource = windows.platform().versions.Read(Utf8(FixturePath(L"IBServer.EXE")));
+    ASSERT_TRUE(resource);
+    EXPECT_EQ(resource->QueryString("\\StringFileInfo\\041504e2\\FileDescription"),
+              "InterBase Server — zastępca, tłumaczenie drugie");
+    EXPECT_EQ(resource->QueryString("\\StringFileInfo\\040904b0\\NoSuchString"), std::nullopt);
+}
+
+TEST_F(VersionInfoTest, NothingToReadGivesEmptyText) {
+    const std::string cases[] = {
+        Utf8(KeepwarmPath()),                          // a program without a version resource
+        Utf8(FixturePath(L"no_such_file.exe")),        // no file
+        Utf8(FixturesFolder()),                        // a folder
+        "",
+    };
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(info.GetFileVersionString(path, true), "");
+        EXPECT_EQ(info.GetFileVersionString(path, false), "");
+    }
+    EXPECT_EQ(windows.platform().versions.Read(Utf8(KeepwarmPath())), nullptr);
+}
+
+TEST_F(VersionInfoTest, ABareNameIsLookedUpLikeALibrary) {
+    // The current directory is on the library search path.
+    ScopedCurrentDirectory inFixtures(FixturesFolder());
+    EXPECT_EQ(info.GetFileVersionString("fixture_client.dll", true), "2.5.1.26351");
+}
+
+}  // namespace
