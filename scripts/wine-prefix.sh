@@ -4,7 +4,7 @@
 #   wine-prefix.sh start KEEPWARM.EXE  init, then keep its wineserver warm
 #   wine-prefix.sh stop               stop this prefix's wineserver
 set -euo pipefail
-: "${WINEPREFIX:?WINEPREFIX must name the build folder's prefix}"
+: "${WINEPREFIX:?WINEPREFIX must name the prefix of the build folder}"
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 wine=${USTAWNIK_WINE:-/usr/lib/wine/wine64}
 wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
