@@ -1,5 +1,7 @@
 #include "app/win32/main_controls.h"
 
+#include <commctrl.h>
+
 namespace {
 struct ControlKind {
     const wchar_t* windowClass;
@@ -45,6 +47,36 @@ ControlKind KindOf(MainControl c) {
     return {L"Button", Button, 0, FontKind::Normal};
 }
 
+bool IsFrame(MainControl c) {
+    using enum MainControl;
+    return c == GroupBox1 || c == GroupBox3 || c == gbZapora || c == GroupBox2;
+}
+
+// A group box paints only its frame and caption; the window clips its
+// children and does not paint beneath them, so the frame fills its own inside.
+LRESULT CALLBACK FrameBackground(HWND h, UINT message, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+    if (message == WM_ERASEBKGND) {
+        RECT r{};
+        GetClientRect(h, &r);
+        FillRect(reinterpret_cast<HDC>(wp), &r, GetSysColorBrush(COLOR_BTNFACE));
+        return TRUE;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(h, FrameBackground, id);
+    return DefSubclassProc(h, message, wp, lp);
+}
+
+// Tab leaves the read-only memo for the next control instead of going into it.
+LRESULT CALLBACK TabLeaves(HWND h, UINT message, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+    if (message == WM_GETDLGCODE) {
+        const auto* key = reinterpret_cast<const MSG*>(lp);
+        LRESULT code = DefSubclassProc(h, message, wp, lp) & ~DLGC_WANTTAB;
+        if (key && key->message == WM_KEYDOWN && key->wParam == VK_TAB) code &= ~DLGC_WANTALLKEYS;
+        return code;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(h, TabLeaves, id);
+    return DefSubclassProc(h, message, wp, lp);
+}
+
 ControlState StateOf(TfrmMain& f, MainControl c) {
     using enum MainControl;
     switch (c) {
@@ -82,7 +114,7 @@ ControlState StateOf(TfrmMain& f, MainControl c) {
 }
 }  // namespace
 
-void MainControls::Create(HWND parent, TfrmMain& form, const MainFonts& fonts) {
+bool MainControls::Create(HWND parent, TfrmMain& form, const MainFonts& fonts) {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     for (std::size_t i = 0; i < MainControlCount; ++i) {
         const auto c = static_cast<MainControl>(i);
@@ -93,12 +125,16 @@ void MainControls::Create(HWND parent, TfrmMain& form, const MainFonts& fonts) {
                                        kind.style, 0, 0, 0, 0, parent,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(CommandId(c))), instance,
                                        nullptr);
+        if (!h) return false;
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(fonts[kind.font]), FALSE);
+        if (IsFrame(c)) SetWindowSubclass(h, FrameBackground, 0, 0);
+        if (c == MainControl::mKomunikaty) SetWindowSubclass(h, TabLeaves, 0, 0);
         hwnd_[i] = h;
         state_[i] = StateOf(form, c);
         shown_[i] = {};
     }
     Push();
+    return true;
 }
 
 void MainControls::Forget() {

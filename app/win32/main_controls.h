@@ -25,7 +25,8 @@ using ControlState =
 // and a pull takes only what the user changed since.
 class MainControls {
 public:
-    void Create(HWND parent, TfrmMain& form, const MainFonts& fonts);
+    // False when a control could not be made; GetLastError tells why.
+    bool Create(HWND parent, TfrmMain& form, const MainFonts& fonts);
     void Forget();  // the windows are gone
 
     HWND operator[](MainControl c) const { return hwnd_[Index(c)]; }

@@ -11,7 +11,9 @@ unique_gdiobj MakeFont(int pixelHeight, LONG weight, bool underline) {
     font.lfHeight = -pixelHeight;  // negative: the height of the characters, not of the cell
     font.lfWeight = weight;
     font.lfUnderline = underline ? TRUE : FALSE;
-    font.lfCharSet = DEFAULT_CHARSET;
+    // Ask for Central European glyphs: a font for the system's own code page
+    // (the bitmap "MS Sans Serif" of a Western Windows) lacks ą, ś, ż and ł.
+    font.lfCharSet = EASTEUROPE_CHARSET;
     font.lfOutPrecision = OUT_DEFAULT_PRECIS;
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     font.lfQuality = DEFAULT_QUALITY;

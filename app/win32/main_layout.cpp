@@ -9,7 +9,7 @@ constexpr int FrameInset = 4;    // window edge to a group box frame
 constexpr int FrameMargin = 12;  // window edge to the controls inside a frame
 constexpr int ButtonWidth = 100;
 constexpr int ButtonHeight = 25;
-constexpr int LabelHeight = 13;
+constexpr int LabelHeight = 16;  // a line of the 13 px font, descenders and ogonki included
 constexpr int EditHeight = 21;
 constexpr int BrowseWidth = 23;
 constexpr int DropDownHeight = 200;  // a combo box's rectangle includes its open list
@@ -28,10 +28,10 @@ void PlacePanel1(MainLayout& at, int w) {
     at[Label1] = {PanelMargin, 8, 300, LabelHeight};
     at[cbSerwer] = {PanelMargin, 24, 200, DropDownHeight};
     at[btnZatwierdz] = {PanelMargin, 8, inner, 48};
-    at[Label4] = {PanelMargin, 66, inner, LabelHeight};
+    at[Label4] = {PanelMargin, 64, inner, LabelHeight};
     at[edPath] = {PanelMargin, 82, AtLeastZero(inner - BrowseWidth - 2), EditHeight};
     at[edPathBrowse] = AnchoredRight(w - PanelMargin, 82, BrowseWidth, EditHeight);
-    at[Label5] = {PanelMargin, 112, 96, LabelHeight};
+    at[Label5] = {PanelMargin, 111, 96, LabelHeight};
     at[cbIP] = {PanelMargin + 100, 108, 160, DropDownHeight};
 }
 
@@ -40,8 +40,8 @@ void PlaceServers(MainLayout& at, int w, int top) {
     at[GroupBox1] = {FrameInset, top, AtLeastZero(w - 2 * FrameInset), GroupBox1Height};
     at[btnFind] = AnchoredRight(w - FrameMargin, top + 24, ButtonWidth, ButtonHeight);
     const int versionWidth = AtLeastZero(at[btnFind].x - 8 - 230);
-    for (auto [heading, state, version, y] : {std::tuple{Label2, lIB, lIBVersion, top + 20},
-                                              std::tuple{Label3, lFB, lFBVersion, top + 42}}) {
+    for (auto [heading, state, version, y] : {std::tuple{Label2, lIB, lIBVersion, top + 19},
+                                              std::tuple{Label3, lFB, lFBVersion, top + 41}}) {
         at[heading] = {FrameMargin + 4, y, 80, LabelHeight};
         at[state] = {100, y, 124, LabelHeight};
         at[version] = {230, y, versionWidth, LabelHeight};
@@ -53,7 +53,7 @@ void PlaceMessages(MainLayout& at, int w, int top, int height) {
     const int inner = AtLeastZero(w - 2 * FrameMargin);
     at[GroupBox3] = {FrameInset, top, AtLeastZero(w - 2 * FrameInset), height};
     at[lKom] = {FrameMargin, top + 16, inner, 24};
-    at[Label6] = {FrameMargin, top + 44, 100, LabelHeight};
+    at[Label6] = {FrameMargin, top + 43, 100, LabelHeight};
     at[mKomunikaty] = {FrameMargin, top + 60, inner, AtLeastZero(height - 60 - 10)};
 }
 
@@ -62,8 +62,8 @@ void PlaceFirewall(MainLayout& at, int w, int top) {
     at[gbZapora] = {FrameInset, top, AtLeastZero(w - 2 * FrameInset), gbZaporaHeight};
     at[btnPort] = AnchoredRight(w - FrameMargin, top + 24, ButtonWidth, ButtonHeight);
     const int labelWidth = AtLeastZero(at[btnPort].x - 8 - (FrameMargin + 4));
-    at[lZapora] = {FrameMargin + 4, top + 20, labelWidth, LabelHeight};
-    at[lZaporaInfo] = {FrameMargin + 4, top + 42, labelWidth, LabelHeight};
+    at[lZapora] = {FrameMargin + 4, top + 19, labelWidth, LabelHeight};
+    at[lZaporaInfo] = {FrameMargin + 4, top + 41, labelWidth, LabelHeight};
 }
 
 void PlaceClientLibrary(MainLayout& at, int w, int top) {
@@ -76,7 +76,7 @@ void PlaceClientLibrary(MainLayout& at, int w, int top) {
 
 void PlacePanel2(MainLayout& at, int w, int top) {
     using enum MainControl;
-    at[rUtl] = {FrameMargin, top + 18, 220, 16};
+    at[rUtl] = {FrameMargin, top + 18, 300, 16};
     at[Button1] = AnchoredRight(w - FrameMargin, top + 10, 110, 31);
 }
 }  // namespace

@@ -46,7 +46,6 @@ void MainWindow::Create(HINSTANCE instance) {
     RegisterWindowClass(instance, WindowProc);
     zatwierdzIcon_ = LoadButtonIcon(instance, IDI_ZATWIERDZ, 24);
     zamknijIcon_ = LoadButtonIcon(instance, IDI_ZAMKNIJ, 16);
-    // Centred on the screen, as the window has always opened.
     const int x = (GetSystemMetrics(SM_CXSCREEN) - OuterWidth) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - OuterHeight) / 2;
     shownCaption_ = form_.Caption;
@@ -54,6 +53,24 @@ void MainWindow::Create(HINSTANCE instance) {
                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, OuterWidth, OuterHeight, nullptr,
                          nullptr, instance, this))
         ThrowLastError();
+}
+
+// Every event reaches the form through here: the user's input goes into the
+// form first, the form's changes come out after, errors go to the error box.
+// Handlers can nest (a timer tick inside a message box); the window closes
+// only when the outermost one has finished.
+template <typename Handler>
+void MainWindow::Dispatch(Handler&& handler) {
+    if (!hwnd_) return;
+    ++dispatchDepth_;
+    controls_.PullInput();
+    CallGuarded(messages_, handler);
+    if (hwnd_) {
+        controls_.Push();
+        PushCaption();
+    }
+    --dispatchDepth_;
+    if (dispatchDepth_ == 0 && form_.CloseRequested && hwnd_) DestroyWindow(hwnd_);
 }
 
 void MainWindow::RunFormShow() {
@@ -89,24 +106,6 @@ void MainWindow::PreviewKey(const MSG& message) {
     Dispatch([&] { form_.FormKeyDown(key, shift); });
 }
 
-// Every event reaches the form through here: the user's input goes into the
-// form first, the form's changes come out after, errors go to the error box.
-// Handlers can nest (a timer tick inside a message box); the window closes
-// only when the outermost one has finished.
-template <typename Handler>
-void MainWindow::Dispatch(Handler&& handler) {
-    if (!hwnd_) return;
-    ++dispatchDepth_;
-    controls_.PullInput();
-    CallGuarded(messages_, handler);
-    if (hwnd_) {
-        controls_.Push();
-        PushCaption();
-    }
-    --dispatchDepth_;
-    if (dispatchDepth_ == 0 && form_.CloseRequested && hwnd_) DestroyWindow(hwnd_);
-}
-
 void MainWindow::PushCaption() {
     if (shownCaption_ == form_.Caption) return;
     SetWindowTextW(hwnd_, Widen(form_.Caption).c_str());
@@ -133,8 +132,7 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND h, UINT message, WPARAM wp, LPARAM 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
     switch (message) {
     case WM_CREATE:
-        OnCreate();
-        return 0;
+        return OnCreate() ? 0 : -1;  // -1: CreateWindowEx fails and says why
     case WM_SIZE:
         OnSize(LOWORD(lp), HIWORD(lp));
         return 0;
@@ -152,7 +150,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
         if (wp == TimerId) Dispatch([this] { form_.TimerTimer(); });
         return 0;
     case WM_ACTIVATE:
-        OnActivate(LOWORD(wp) != WA_INACTIVE);
+        OnActivate(wp);
         return 0;
     case WM_CTLCOLORSTATIC:
         return OnControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), false);
@@ -166,8 +164,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd_, message, wp, lp);
 }
 
-void MainWindow::OnCreate() {
-    controls_.Create(hwnd_, form_, fonts_);
+bool MainWindow::OnCreate() {
+    if (!controls_.Create(hwnd_, form_, fonts_)) return false;
     SendMessageW(controls_[MainControl::btnZatwierdz], BM_SETIMAGE, IMAGE_ICON,
                  reinterpret_cast<LPARAM>(zatwierdzIcon_.get()));
     SendMessageW(controls_[MainControl::Button1], BM_SETIMAGE, IMAGE_ICON,
@@ -178,6 +176,7 @@ void MainWindow::OnCreate() {
     OnSize(client.right, client.bottom);
     // The timer runs from the window's creation; its ticks wait for the loop.
     if (form_.Timer.Enabled) SetTimer(hwnd_, TimerId, form_.Timer.Interval, nullptr);
+    return true;
 }
 
 void MainWindow::OnSize(int width, int height) {
@@ -227,12 +226,13 @@ void MainWindow::BrowseForServerDirectory() {
 }
 
 // The focus goes back to the control that had it when the window was left.
-void MainWindow::OnActivate(bool active) {
-    if (!active) {
+void MainWindow::OnActivate(WPARAM state) {
+    if (LOWORD(state) == WA_INACTIVE) {
         const HWND focus = GetFocus();
         if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
         return;
     }
+    if (HIWORD(state)) return;  // activated while minimised: nothing to focus yet
     const HWND target = lastFocus_ && IsWindow(lastFocus_) && IsWindowVisible(lastFocus_)
                             ? lastFocus_
                             : controls_[MainControl::btnZatwierdz];

@@ -40,11 +40,11 @@ private:
     static LRESULT CALLBACK WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp);
     LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp);
 
-    void OnCreate();
+    bool OnCreate();
     void OnSize(int width, int height);
     void OnPaint();
     void OnCommand(int id, int code);
-    void OnActivate(bool active);
+    void OnActivate(WPARAM state);
     LRESULT OnControlColour(HDC dc, HWND control, bool editColour);
     void PreviewKey(const MSG& message);
     void BrowseForServerDirectory();

@@ -1,7 +1,7 @@
 # Shared by the end-to-end scripts (sourced): the Wine loader, the helper tool,
 # and waits that always end.
 #   usage in a script: source e2e_lib.sh WINTOOL.EXE USTAWNIK.EXE WORKDIR_NAME
-: "${WINEPREFIX:?the build's Wine prefix}" "${USTAWNIK_BINARY_DIR:?the build folder}"
+: "${WINEPREFIX:?the Wine prefix of the build}" "${USTAWNIK_BINARY_DIR:?the build folder}"
 
 wine=${USTAWNIK_WINE:-/usr/lib/wine/wine64}
 wintool_exe=${1:?wintool.exe}
@@ -56,4 +56,36 @@ wait_exit() {
     kill -0 "$pid" 2>/dev/null && fail "process $pid still running after $2 s"
     exit_status=0
     wait "$pid" || exit_status=$?
+}
+
+# Error boxes that this Wine raises in the program and Windows does not: Wine
+# implements no enumeration of the firewall's open ports (E_NOTIMPL), so every
+# diagnosis fails there. Stand-in firewall objects in the prefix end this.
+known_wine_errors=("Not implemented.")
+
+# dismiss_error_box: presses OK on the application's error box if one is up:
+# 0 when it did, 1 when there was none; fails on a text not listed above.
+dismiss_error_box() {
+    wintool dismiss Ustawnik 0 || return 1
+    local text known
+    # The system's message texts end with a line break (written as \r\n).
+    text=$(sed -e 's/\(\\r\|\\n\)*$//' "$work/wintool.out")
+    for known in "${known_wine_errors[@]}"; do
+        if [ "$text" = "$known" ]; then
+            echo "note: pressed OK on the error box \"$text\" (known to happen under Wine)"
+            return 0
+        fi
+    done
+    fail "error box: $text"
+}
+
+# wait_for_main_window SECONDS: until the main window shows, answering error
+# boxes on the way; fails on time-out.
+wait_for_main_window() {
+    local deadline=$((SECONDS + $1))
+    while ((SECONDS < deadline)); do
+        wintool wait "$title" 0.3 && return 0
+        dismiss_error_box || true
+    done
+    fail "no window \"$title\" within $1 s"
 }

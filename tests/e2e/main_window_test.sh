@@ -24,7 +24,7 @@ rect_of() {
 # --- start: the window appears -------------------------------------------
 start=$(now)
 start_ustawnik main
-wintool wait "$title" 30 || fail "no window \"$title\" within 30 s"
+wait_for_main_window 30
 echo "window shown after $(seconds_since "$start") s (including the helper's own start)"
 
 wintool list "$title" || fail "cannot list the controls"

@@ -10,6 +10,10 @@
 //   wintool focus TITLE           class TAB text of the control holding the focus
 //   wintool resize TITLE W H      gives the window a new outer size
 //   wintool close TITLE           posts WM_CLOSE
+//   wintool dismiss TITLE SECONDS a message box TITLE: prints its texts and presses OK;
+//                                 1 when none came in SECONDS
+//   wintool version FILE          the version resource: translation and string values
+//   wintool manifest FILE         the application manifest the file carries
 // Texts are UTF-8 with CR, LF and TAB written as \r, \n and \t.
 #include <windows.h>
 
@@ -87,9 +91,64 @@ int PollFor(double seconds, Done done) {
     }
 }
 
+// A message box: the texts of its labels, then OK, as a user would.
+int Dismiss(const wchar_t* title, double seconds) {
+    HWND box = nullptr;
+    if (PollFor(seconds, [&] { return (box = FindWindowW(L"#32770", title)) != nullptr; }) != 0) return 1;
+    for (HWND h = GetWindow(box, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        const std::wstring text = TextOf(h);
+        if (ClassOf(h) == L"Static" && !text.empty()) Print(Escaped(text));
+    }
+    return PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)))
+               ? 0
+               : 1;
+}
+
+int PrintVersion(const wchar_t* file) {
+    const DWORD size = GetFileVersionInfoSizeW(file, nullptr);
+    std::string block(size, '\0');
+    if (!size || !GetFileVersionInfoW(file, 0, size, block.data())) return 1;
+    struct Translation {
+        WORD language, codePage;
+    }* translation = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                        &length) ||
+        length < sizeof(Translation))
+        return 1;
+    wchar_t line[64];
+    std::swprintf(line, 64, L"Translation\t%04x %u", translation->language, translation->codePage);
+    Print(line);
+    for (const wchar_t* name : {L"ProductName", L"FileDescription", L"FileVersion", L"ProductVersion"}) {
+        wchar_t path[128];
+        std::swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language,
+                      translation->codePage, name);
+        wchar_t* value = nullptr;
+        if (VerQueryValueW(block.data(), path, reinterpret_cast<void**>(&value), &length) && value)
+            Print(std::wstring(name) + L"\t" + value);
+    }
+    return 0;
+}
+
+int PrintManifest(const wchar_t* file) {
+    const HMODULE module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return 1;
+    int result = 1;
+    if (const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        const auto* text = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        if (text) {
+            std::fwrite(text, 1, SizeofResource(module, found), stdout);
+            result = 0;
+        }
+    }
+    FreeLibrary(module);
+    return result;
+}
+
 int Usage() {
-    std::fputs("usage: wintool wait|gone|watch TITLE SECONDS | list|rect|focus|close TITLE"
-               " | resize TITLE W H\n", stderr);
+    std::fputs("usage: wintool wait|gone|watch|dismiss TITLE SECONDS | list|rect|focus|close TITLE"
+               " | resize TITLE W H | version|manifest FILE\n", stderr);
     return 2;
 }
 
@@ -111,10 +170,13 @@ int wmain(int argc, wchar_t** argv) {
             return h && IsWindowVisible(h);
         });
     if (argc == 4 && command == L"gone") return PollFor(_wtof(argv[3]), [&] { return !TopLevel(title); });
+    if (argc == 4 && command == L"dismiss") return Dismiss(title, _wtof(argv[3]));
     if (argc == 4 && command == L"watch") {
         Print(L"watching");
         return PollFor(_wtof(argv[3]), [&] { return TopLevel(title) != nullptr; }) == 0 ? 1 : 0;
     }
+    if (argc == 3 && command == L"version") return PrintVersion(argv[2]);
+    if (argc == 3 && command == L"manifest") return PrintManifest(argv[2]);
     if (argc > 4 && command != L"resize") return Usage();
 
     const HWND window = TopLevel(title);
