@@ -17,6 +17,8 @@ std::string SystemMessage(DWORD code) {
     }
     std::string text = Narrow(std::wstring_view(buffer, n));
     LocalFree(buffer);
+    // The system ends its texts with a line break, which a message box would show as an empty line.
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
     return text;
 }
 
