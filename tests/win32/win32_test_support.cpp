@@ -161,15 +161,15 @@ void ScopedService::Remove(const std::wstring& name) {
     {
         unique_schandle service(OpenServiceW(manager.get(), name.c_str(), SERVICE_ALL_ACCESS));
         if (!service) return;
-        SERVICE_STATUS_PROCESS status = StatusOf(service.get());
+        const SERVICE_STATUS_PROCESS status = StatusOf(service.get());
         if (status.dwCurrentState != SERVICE_STOPPED) {
             SERVICE_STATUS ignored{};
-            ControlService(service.get(), SERVICE_CONTROL_STOP, &ignored);
-            const bool stopped = WaitUntil(
-                [&] { return StatusOf(service.get()).dwCurrentState == SERVICE_STOPPED; }, 10s);
-            // A service that refuses the stop (one still starting) loses its process.
-            if (!stopped) TerminateServiceProcess(status.dwProcessId);
-            WaitUntil([&] { return StatusOf(service.get()).dwCurrentState == SERVICE_STOPPED; }, 10s);
+            const auto stopped = [&] { return StatusOf(service.get()).dwCurrentState == SERVICE_STOPPED; };
+            const bool accepted = ControlService(service.get(), SERVICE_CONTROL_STOP, &ignored) != 0;
+            // A service that refuses the stop (one still starting) loses its
+            // process. Wine's manager goes on reporting the state the process
+            // last reported, so there is nothing more to wait for.
+            if (!accepted || !WaitUntil(stopped, 10s)) TerminateServiceProcess(status.dwProcessId);
         }
         DeleteService(service.get());
     }

@@ -1,0 +1,113 @@
+// Rights, files and the machine's facts, through the real system calls.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+
+#include "platform/win32/win32_platform.h"
+#include "server/uInfo.h"
+#include "tests/win32/win32_test_support.h"
+
+namespace {
+using namespace win32test;
+
+struct SystemTest : ::testing::Test {
+    Win32Platform windows;
+    Platform& platform = windows.platform();
+};
+
+TEST_F(SystemTest, TheServiceManagerOpensWithEveryRight) {
+    // Under Wine every process is elevated; the refusal is tested in the simulation.
+    EXPECT_NO_THROW(platform.services.OpenWithAllAccess());
+}
+
+unique_file Hold(const std::wstring& path, DWORD access, DWORD share) {
+    unique_file file(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) ADD_FAILURE() << "cannot hold " << Utf8(path) << " open: error " << GetLastError();
+    return file;
+}
+
+TEST_F(SystemTest, AnExclusiveOpenFailsWhileAnyoneHoldsTheFile) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        DWORD access;  // 0: the file is not held
+        DWORD share;
+        bool fails;
+    } cases[] = {
+        {"not held", 0, 0, false},
+        {"held for reading, no sharing", GENERIC_READ, 0, true},
+        {"held for reading, shared for reading and writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"held for writing, shared for everything", GENERIC_WRITE,
+         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring file = folder.Create(L"held.dll");
+        unique_file holder;
+        if (c.access != 0) holder = Hold(file, c.access, c.share);
+        EXPECT_EQ(platform.files.OpenExclusiveFails(Utf8(file)), c.fails);
+    }
+    // Once the holder lets go, the file opens again.
+    const std::wstring file = folder.Create(L"released.dll");
+    Hold(file, GENERIC_READ, 0).reset();
+    EXPECT_FALSE(platform.files.OpenExclusiveFails(Utf8(file)));
+}
+
+TEST_F(SystemTest, FilesAndFoldersAreToldApart) {
+    TempFolder folder;
+    const std::wstring file = folder.Create(L"plik ząb.txt");
+    struct Case {
+        std::wstring path;
+        bool file;
+        bool directory;
+    } cases[] = {
+        {file, true, false},
+        {folder.Path(), false, true},
+        {folder.Path() + L"\\", false, true},
+        {folder.Path() + L"\\missing.txt", false, false},
+        {folder.Path() + L"\\missing\\", false, false},
+        {L"", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.path));
+        EXPECT_EQ(platform.files.FileExists(Utf8(c.path)), c.file);
+        EXPECT_EQ(platform.files.DirectoryExists(Utf8(c.path)), c.directory);
+    }
+}
+
+TEST_F(SystemTest, FactsAboutThisMachine) {
+    EXPECT_EQ(platform.system.IsWow64Process(), Wow64Answer::No);  // a 64-bit process
+    const OsVersion version = platform.system.Version();
+    EXPECT_EQ(version.platformId, 2u);
+    EXPECT_GE(version.major, 5u);
+    EXPECT_GE(platform.system.ProcessorCount(), 1u);
+
+    TSerwerInfo info{platform};
+    EXPECT_FALSE(info.IsWow64());
+    EXPECT_EQ(info.GetPlatformId(), 2u);
+    EXPECT_EQ(info.IsMultiProcessor(), platform.system.ProcessorCount() > 1);
+}
+
+TEST_F(SystemTest, TheTemporaryFolderEndsWithABackslashTheSystemFolderDoesNot) {
+    const std::string temp = platform.system.TempPath();
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(temp.back(), '\\');
+    EXPECT_TRUE(platform.files.DirectoryExists(temp));
+
+    const std::string system = platform.system.SystemDirectory();
+    ASSERT_GT(system.size(), 3u);
+    EXPECT_NE(system.back(), '\\');
+    EXPECT_TRUE(platform.files.FileExists(system + "\\kernel32.dll"));
+}
+
+TEST_F(SystemTest, LocalAddressesAreDottedIPv4) {
+    // The machine may have no network at all: only the form is checked.
+    const auto start = std::chrono::steady_clock::now();
+    const auto addresses = platform.system.LocalHostAddresses();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    const std::regex dotted(R"((25[0-5]|2[0-4]\d|1?\d?\d)(\.(25[0-5]|2[0-4]\d|1?\d?\d)){3})");
+    for (const std::string& address : addresses) EXPECT_TRUE(std::regex_match(address, dotted)) << address;
+}
+
+}  // namespace
