@@ -32,7 +32,7 @@ function(ustawnik_add_wine_test name target)
     endif()
     add_test(NAME ${name} COMMAND ${target} ${W_ARGS})
     set_tests_properties(${name} PROPERTIES
-        FIXTURES_REQUIRED wine_prefix
+        FIXTURES_REQUIRED "wine_prefix;wine_desktop"
         ENVIRONMENT "${USTAWNIK_WINE_ENV}"
         TIMEOUT ${W_TIMEOUT}
         LABELS ${W_LABEL}
@@ -50,7 +50,7 @@ function(ustawnik_add_wine_script_test name)
     endif()
     add_test(NAME ${name} COMMAND ${W_COMMAND})
     set_tests_properties(${name} PROPERTIES
-        FIXTURES_REQUIRED wine_prefix
+        FIXTURES_REQUIRED "wine_prefix;wine_desktop"
         ENVIRONMENT "${USTAWNIK_WINE_ENV};USTAWNIK_SOURCE_DIR=${CMAKE_SOURCE_DIR};USTAWNIK_BINARY_DIR=${CMAKE_BINARY_DIR}"
         TIMEOUT ${W_TIMEOUT}
         LABELS ${W_LABEL}
