@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The real program's diagnosis of prepared workstations, each in a fresh copy
+# of the test prefix, with the stand-in firewall objects in place of Wine's:
+#   running   Firebird installed and running (its server window), client library of its version
+#   bare      nothing installed, no client library
+#   both      Firebird and InterBase both running
+# The labels, findings and verdict are read from the real window.
+#   workstation_states_test.sh WINTOOL.EXE USTAWNIK.EXE FIXTURES_DIR UDF_PAYLOAD_DIR
+set -euo pipefail
+here=$(dirname "$0")
+source "$here/e2e_lib.sh" "$1" "$2" e2e-workstation-states
+fixtures=${3:?fixtures folder}
+payloads=${4:?UDF payload folder}
+: "${DISPLAY:?windows need an X server: run ctest under xvfb-run}"
+wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
+base_prefix=$WINEPREFIX
+fw_mgr='{304CE942-6E39-40D8-943A-B913C40C9CD4}'
+fw_open_port='{0CA545C6-37AD-4A6C-BF92-9F7610067EF5}'
+known_wine_errors=()  # the stand-in firewall answers everything
+
+dos_path() { printf 'Z:%s' "${1//\//\\}"; }
+quiet() { "$wine" "$@" >/dev/null 2>&1 </dev/null; }
+
+stop_state_prefix() {
+    [ "$WINEPREFIX" = "$base_prefix" ] || "$wineserver" -k 2>/dev/null || true
+}
+trap 'cleanup; stop_state_prefix' EXIT
+
+# fresh_prefix NAME: a copy of the booted test prefix, its desktop started
+# with no output attached, the stand-in firewall registered.
+fresh_prefix() {
+    stop_state_prefix
+    export WINEPREFIX="$work/prefix-$1"
+    rm -rf "$WINEPREFIX"
+    cp -a "$base_prefix" "$WINEPREFIX"
+    quiet "$fixtures/FBServer.EXE" -a -t 0
+    local dll
+    dll=$(dos_path "$fixtures/firewall_standin.dll")
+    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_mgr\\InprocServer32" /ve /d "$dll" /f
+    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_open_port\\InprocServer32" /ve /d "$dll" /f
+}
+
+firewall() {  # firewall ENABLED PORTS...
+    local enabled=$1
+    shift
+    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Enabled /t REG_DWORD /d "$enabled" /f
+    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Ports /t REG_MULTI_SZ /d "$(IFS='|'; echo "$*")" /s '|' /f
+}
+
+install_firebird() {
+    local root="$WINEPREFIX/drive_c/FB"
+    mkdir -p "$root/bin" "$root/udf"
+    cp "$fixtures/FBServer.EXE" "$root/bin/FBServer.EXE"
+    cp "$fixtures/fixture_client.dll" "$root/bin/fbclient.dll"
+    : >"$root/udf/ib_udf.dll"
+    quiet reg add 'HKLM\Software\Firebird Project\Firebird Server\Instances' /v DefaultInstance /d 'C:\FB' /f
+}
+
+client_library() { cp "$fixtures/fixture_client.dll" "$WINEPREFIX/drive_c/windows/system32/gds32.dll"; }
+
+run_server() {  # run_server EXE: its window stands for a running server
+    "$wine" "$fixtures/$1" -a -t 120 >/dev/null 2>&1 </dev/null &
+    started_pids+=("$!")
+}
+
+# show_window STATE: starts the program, waits for its window (the two
+# diagnoses of FormShow come first), reads its controls.
+show_window() {
+    start_ustawnik "$1"
+    wait_for_main_window 30
+    wintool list "$title" || fail "$1: cannot list the controls"
+    cp "$work/wintool.out" "$work/$1.controls"
+}
+
+close_window() {
+    wintool close "$title" || fail "cannot close the window"
+    wait_exit "$program_pid" 10
+    [ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+}
+
+# text_beside STATE HEADING: the text of the label in the row of a static
+# HEADING, right of it (the state labels of InterBase and FireBird).
+text_beside() {
+    awk -F'\t' -v h="$2" '
+        { split($3, r, ","); cls[NR] = $1; l[NR] = r[1]; t[NR] = r[2]; txt[NR] = $4 }
+        $1 == "Static" && $4 == h { hl = r[1]; ht = r[2] }
+        END { for (i = 1; i <= NR; i++)
+                  if (cls[i] == "Static" && t[i] - ht < 4 && ht - t[i] < 4 && l[i] > hl && txt[i] != "") {
+                      print txt[i]; exit } }' "$work/$1.controls" | head -n 1
+}
+
+# texts_inside STATE GROUP: the statics inside a group box, in order.
+texts_inside() {
+    awk -F'\t' -v g="$2" '
+        { split($3, r, ","); cls[NR] = $1; x[NR] = r[1]; y[NR] = r[2]; txt[NR] = $4 }
+        $1 == "Button" && $4 == g { gl = r[1]; gt = r[2]; gr = r[3]; gb = r[4] }
+        END { for (i = 1; i <= NR; i++)
+                  if (cls[i] == "Static" && x[i] >= gl && x[i] < gr && y[i] >= gt && y[i] < gb) print txt[i] }' \
+        "$work/$1.controls"
+}
+
+# The findings: the multi-line edit, lines joined with \r\n as wintool writes them.
+findings() { awk -F'\t' '$1 == "Edit" && $4 != "C:\\\\FB" { print $4 }' "$work/$1.controls" | head -n 1; }
+
+expect() {  # expect STATE WHAT ACTUAL EXPECTED
+    [ "$3" = "$4" ] || fail "$1: $2 is \"$3\", expected \"$4\""
+}
+
+expect_row() {  # expect_row STATE lIB lFB
+    expect "$1" lIB "$(text_beside "$1" InterBase)" "$2"
+    expect "$1" lFB "$(text_beside "$1" FireBird)" "$3"
+}
+
+expect_has() {  # expect_has STATE GROUP TEXT
+    texts_inside "$1" "$2" | grep -qxF -- "$3" || fail "$1: no \"$3\" in \"$2\" (has: $(texts_inside "$1" "$2" | tr '\n' '|'))"
+}
+
+advice=' Programy mogą działać nieprawidłowo! Należy uaktualnić plik gds32.dll w katalogu C:\\\\Windows\\\\SYSTEM32\\\\'
+multiprocessor=""
+[ "$(nproc)" -gt 1 ] && multiprocessor='Na komputerze wieloprocesorowym/HT należy pracować na serwerze Firebird\r\n'
+
+# --- Firebird runs, installed, client library of its version ---------------
+fresh_prefix running
+install_firebird
+client_library
+firewall 0xffff 17:137 6:3050
+run_server FBServer.EXE
+show_window running
+expect_row running "wyłączony" "włączony"
+expect_has running "Informacje o serwerach" "Wersja: 2.5.1.26351"
+expect running lgds32 "$(texts_inside running "Wersja pliku gds32.dll")" "2.5.1.26351"
+expect running findings "$(findings running)" "Serwer Firebird jest uruchomiony i poprawnie skonfigurowany."
+expect_has running Komunikat "OK"
+expect_has running "Zapora systemu windows" "Aktywna"
+expect_has running "Zapora systemu windows" "Port 3050 jest otwarty."
+for udf in ilva_udf welna_udf zbior; do
+    cmp -s "$payloads/$udf.dll" "$WINEPREFIX/drive_c/FB/udf/$udf.dll" || fail "running: $udf.dll not written byte for byte"
+done
+[ ! -s "$WINEPREFIX/drive_c/FB/udf/ib_udf.dll" ] || fail "running: ib_udf.dll was touched"
+close_window
+echo "running: labels, findings, verdict, firewall and UDF libraries as expected"
+
+# --- nothing installed, no client library -----------------------------------
+fresh_prefix bare
+firewall 0xffff 17:3050
+show_window bare
+expect_row bare "wyłączony" "wyłączony"
+expect bare lgds32 "$(texts_inside bare "Wersja pliku gds32.dll")" "brak pliku !!!"
+expect bare findings "$(findings bare)" 'Nie można wczytać biblioteki gds32.dll\r\nNależy zainstalować serwer Firebird\r\nAktualnie serwer Firebird nie jest zainstalowany.\r\nNależy zainstalować wersję "Pełną" lub "Klient".\r\nJeśli pracujesz na jednym komputerze zainstaluj serwer z domyślnymi ustawieniami.'
+expect_has bare Komunikat "Problem z konfiguracją"
+expect_has bare "Zapora systemu windows" "Port 3050 jest blokowany."
+close_window
+echo "bare: labels, findings, verdict and firewall as expected"
+
+# --- Firebird and InterBase both run ----------------------------------------
+fresh_prefix both
+install_firebird
+client_library
+firewall 0 6:3050
+run_server FBServer.EXE
+run_server IBServer.EXE
+show_window both
+expect_row both "włączony" "włączony"
+expect both findings "$(findings both)" "${multiprocessor}Wykryto niezgodność wersji serwera () i biblioteki gds32.dll (2.5.1.26351)$advice"'\r\nAktualnie działają jednocześnie InterBase i Firebird. Może to być przyczyną złego działania programów.\r\nNaciśnij przycisk zatwierdź aby wyłączyć serwer Interbase.'
+expect_has both Komunikat "Problem z konfiguracją"
+expect_has both "Zapora systemu windows" "Wyłączona"
+close_window
+echo "both: labels, findings and verdict as expected"
+echo "workstation states: all checks passed"

@@ -1,0 +1,116 @@
+// The client library's comparison and copy, and the UDF payloads, with the real
+// file system, version resources and the program's own resources.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/uMain.h"
+#include "platform/errors.h"
+#include "platform/win32/text.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/win32_platform.h"
+#include "tests/win32/win32_test_support.h"
+
+using namespace win32test;
+
+namespace {
+std::vector<std::uint8_t> Bytes(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Copy(const std::wstring& from, const std::wstring& to) {
+    ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << Utf8(to);
+}
+
+struct ClientLibraryCopy : ::testing::Test {
+    TempFolder temp;
+    Win32Platform win32;
+    TfrmMain form{win32.platform()};
+    std::wstring server = temp.Path() + L"\\server";
+
+    void SetUp() override {
+        // The client library the system finds by its bare name: the current folder's.
+        Copy(FixturePath(L"fixture_client.dll"), temp.Path() + L"\\gds32.dll");
+        CreateDirectoryW(server.c_str(), nullptr);
+        CreateDirectoryW((server + L"\\bin").c_str(), nullptr);
+        Copy(FixturePath(L"FBServer.EXE"), server + L"\\bin\\FBServer.EXE");
+        Copy(FixturePath(L"IBServer.EXE"), server + L"\\bin\\IBServer.EXE");
+        // Any file with other bytes will do as the server's library.
+        Copy(FixturePath(L"FBServer.EXE"), server + L"\\bin\\fbclient.dll");
+        form.edPath.Text = Narrow(server);
+        form.mKomunikaty.Lines.clear();
+    }
+};
+
+TEST_F(ClientLibraryCopy, VersionsOfTheRealFilesAreCompared) {
+    ScopedCurrentDirectory here(temp.Path());
+    EXPECT_TRUE(form.CheckClientVersion(skFirebird, "F", true));
+    EXPECT_TRUE(form.mKomunikaty.Lines.empty());
+    // The InterBase stand-in reports 1.00.000, read as 6.0.2.0.
+    EXPECT_FALSE(form.CheckClientVersion(skInterBase, "I", true));
+    ASSERT_EQ(form.mKomunikaty.Lines.size(), 1u);
+    EXPECT_EQ(form.mKomunikaty.Lines[0].rfind("Wykryto niezgodność wersji serwera (6.0.2.0) i biblioteki gds32.dll "
+                                              "(2.5.1.26351) Programy",
+                                              0),
+              0u)
+        << form.mKomunikaty.Lines[0];
+}
+
+TEST_F(ClientLibraryCopy, LibraryHeldOpenIsMovedAsideAndReplaced) {
+    ScopedCurrentDirectory here(temp.Path());
+    const std::wstring target = temp.Path() + L"\\gds32.dll";
+    temp.Create(L"gds32_v2.5.1.26351_1.dll");
+    const auto old = Bytes(target);
+    {
+        unique_file held(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(IsFileLocked(win32.platform().files, Narrow(target)));
+        form.CopyClientLibrary(Narrow(server) + "\\", Narrow(temp.Path()));
+    }
+    EXPECT_EQ(Bytes(temp.Path() + L"\\gds32_v2.5.1.26351_2.dll"), old);
+    EXPECT_EQ(Bytes(target), Bytes(server + L"\\bin\\fbclient.dll"));
+}
+
+TEST_F(ClientLibraryCopy, LibraryNotInUseIsOverwrittenWithoutBackup) {
+    const std::wstring target = temp.Path() + L"\\gds32.dll";
+    form.CopyClientLibrary(Narrow(server) + "\\", Narrow(temp.Path()) + "\\");
+    EXPECT_EQ(Bytes(target), Bytes(server + L"\\bin\\fbclient.dll"));
+    EXPECT_EQ(GetFileAttributesW((temp.Path() + L"\\gds32_v2.5.1.26351_1.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+struct UdfPayloads : ::testing::Test {
+    TempFolder temp;
+    Win32Platform win32;
+    TfrmMain form{win32.platform()};
+};
+
+TEST_F(UdfPayloads, ExtractedByteForByteFromTheProgramsResources) {
+    for (const char* name : {"ilva_udf", "welna_udf", "zbior"}) {
+        SCOPED_TRACE(name);
+        const std::wstring file = temp.Path() + L"\\" + Widen(name) + L".dll";
+        form.ExtractResourceToFile(name, Narrow(file));
+        const auto written = Bytes(file);
+        EXPECT_FALSE(written.empty());
+        EXPECT_EQ(written, Bytes(WindowsPath(Widen(USTAWNIK_UDF_PAYLOAD_DIR) + L"/" + Widen(name) + L".dll")));
+        EXPECT_EQ(GetFileAttributesW((file + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+}
+
+TEST_F(UdfPayloads, ExistingFileIsReplacedAndAMissingFolderRaisesWithTheName) {
+    const std::wstring file = temp.Create(L"zbior.dll", "old");
+    form.ExtractResourceToFile("ZBIOR", Narrow(file));
+    EXPECT_GT(Bytes(file).size(), 3u);
+
+    const std::string missing = Narrow(temp.Path()) + "\\udf\\zbior.dll";
+    try {
+        form.ExtractResourceToFile("zbior", missing);
+        FAIL() << "no error";
+    } catch (const PlatformError& e) {
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(form.ExtractResourceToFile("no_such_payload", Narrow(temp.Path()) + "\\x.dll"), PlatformError);
+}
+}  // namespace
