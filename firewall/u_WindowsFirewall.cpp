@@ -11,7 +11,7 @@ bool IsTcpPortListed(Firewall& firewall, std::int32_t Port) {
     bool listed = false;
     // Every entry is visited, also after a match.
     firewall.VisitGloballyOpenPorts([&](FirewallOpenPort& entry) {
-        if (entry.ReadProtocol() == NET_FW_IP_PROTOCOL_TCP && entry.ReadPort() == Port) listed = true;
+        if (entry.ReadProtocol() == FirewallProtocolTcp && entry.ReadPort() == Port) listed = true;
     });
     return listed;
 }

@@ -5,9 +5,9 @@
 #include "platform/firewall.h"
 
 inline constexpr std::int32_t FirebirdPort = 3050;
-inline constexpr std::int32_t NET_FW_IP_PROTOCOL_TCP = 6;
-inline constexpr std::int32_t NET_FW_SCOPE_ALL = 0;
-inline constexpr std::int32_t NET_FW_IP_VERSION_ANY = 2;
+inline constexpr std::int32_t FirewallProtocolTcp = 6;
+inline constexpr std::int32_t FirewallScopeAll = 0;
+inline constexpr std::int32_t FirewallIpVersionAny = 2;
 
 bool IsFirewallEnabled(Firewall& firewall);
 void AddFirewallPort(Firewall& firewall, std::int32_t Port, const std::string& Name, std::int32_t Protocol,

@@ -29,8 +29,8 @@ public:
     virtual ~Firewall() = default;
     // The profile's FirewallEnabled flag as the firewall stores it (0 is off).
     virtual std::int16_t FirewallEnabledFlag() = 0;
-    // Visits every globally open port in the firewall's order; a failure of
-    // the enumeration itself ends the visit quietly.
+    // Visits every globally open port in the firewall's order. A failing step
+    // of the enumeration ends the visit quietly; failing to start it raises.
     virtual void VisitGloballyOpenPorts(const std::function<void(FirewallOpenPort&)>& visit) = 0;
     virtual void AddGloballyOpenPort(const NewFirewallPort& entry) = 0;
 };

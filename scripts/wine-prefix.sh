@@ -30,10 +30,9 @@ start)
     # A process that only sleeps keeps the wineserver and its services alive
     # between test programs, detached from ctest's pipes.
     setsid "$wine" "$2" >/dev/null 2>&1 </dev/null &
-    for _ in $(seq 1 100); do
-        pgrep -f "$(basename "$2")" >/dev/null && break
-        sleep 0.1
-    done
+    # One call that waits: when it returns, the session and its services run,
+    # started here with no output attached, not by the first test.
+    "$wine" reg query 'HKCU\Software\Wine' >/dev/null 2>&1 </dev/null || true
     ;;
 stop) "$wineserver" -k 2>/dev/null || true ;;
 *) echo "usage: $0 init|start KEEPWARM.EXE|stop" >&2; exit 2 ;;

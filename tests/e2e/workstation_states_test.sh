@@ -99,8 +99,11 @@ texts_inside() {
         "$work/$1.controls"
 }
 
-# The findings: the multi-line edit, lines joined with \r\n as wintool writes them.
-findings() { awk -F'\t' '$1 == "Edit" && $4 != "C:\\\\FB" { print $4 }' "$work/$1.controls" | head -n 1; }
+# The findings: the tallest edit (the memo), lines joined with \r\n as wintool writes them.
+findings() {
+    awk -F'\t' '$1 == "Edit" { split($3, r, ","); if (r[4] - r[2] > tallest) { tallest = r[4] - r[2]; text = $4 } }
+                 END { print text }' "$work/$1.controls"
+}
 
 expect() {  # expect STATE WHAT ACTUAL EXPECTED
     [ "$3" = "$4" ] || fail "$1: $2 is \"$3\", expected \"$4\""
@@ -115,7 +118,7 @@ expect_has() {  # expect_has STATE GROUP TEXT
     texts_inside "$1" "$2" | grep -qxF -- "$3" || fail "$1: no \"$3\" in \"$2\" (has: $(texts_inside "$1" "$2" | tr '\n' '|'))"
 }
 
-advice=' Programy mogą działać nieprawidłowo! Należy uaktualnić plik gds32.dll w katalogu C:\\\\Windows\\\\SYSTEM32\\\\'
+advice=' Programy mogą działać nieprawidłowo! Należy uaktualnić plik gds32.dll w katalogu C:\\Windows\\SYSTEM32\\'
 multiprocessor=""
 [ "$(nproc)" -gt 1 ] && multiprocessor='Na komputerze wieloprocesorowym/HT należy pracować na serwerze Firebird\r\n'
 
