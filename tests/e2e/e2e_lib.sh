@@ -62,6 +62,7 @@ wait_exit() {
 # implements no enumeration of the firewall's open ports (E_NOTIMPL), so every
 # diagnosis fails there. Stand-in firewall objects in the prefix end this.
 known_wine_errors=("Not implemented.")
+known_errors_seen=0
 
 # dismiss_error_box: presses OK on the application's error box if one is up:
 # 0 when it did, 1 when there was none; fails on a text not listed above.
@@ -73,6 +74,7 @@ dismiss_error_box() {
     for known in "${known_wine_errors[@]}"; do
         if [ "$text" = "$known" ]; then
             echo "note: pressed OK on the error box \"$text\" (known to happen under Wine)"
+            known_errors_seen=$((known_errors_seen + 1))
             return 0
         fi
     done

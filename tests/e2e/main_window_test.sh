@@ -31,6 +31,12 @@ wintool list "$title" || fail "cannot list the controls"
 cp "$work/wintool.out" "$controls"
 cat "$controls"
 
+# --- Wine's firewall: its missing port list surfaces as the error box, and the
+# diagnosis up to the verdict survives it --------------------------------------
+[ "$known_errors_seen" -ge 1 ] || fail "no error box for Wine's missing firewall port list"
+has_control Static 1 "Problem z konfiguracją" || fail "no verdict after the firewall error"
+has_control Static 1 "brak pliku !!!" || fail "no client library line after the firewall error"
+
 # --- every control of the window, with its kind and text -------------------
 while IFS='|' read -r class visible text; do
     has_control "$class" "$visible" "$text" || fail "no $class (visible=$visible) \"$text\""

@@ -21,8 +21,13 @@ known_wine_errors=()  # the stand-in firewall answers everything
 dos_path() { printf 'Z:%s' "${1//\//\\}"; }
 quiet() { "$wine" "$@" >/dev/null 2>&1 </dev/null; }
 
+# Stops the current state's prefix and removes it: a booted prefix is large.
 stop_state_prefix() {
-    [ "$WINEPREFIX" = "$base_prefix" ] || "$wineserver" -k 2>/dev/null || true
+    [ "$WINEPREFIX" = "$base_prefix" ] && return 0
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX" || true
+    export WINEPREFIX=$base_prefix
 }
 trap 'cleanup; stop_state_prefix' EXIT
 
