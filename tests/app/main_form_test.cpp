@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/uMain.h"
-#include "tests/support/simulated_windows.h"
+#include "tests/support/workstation.h"
+
+using workstation::FirebirdKey;
+using workstation::InterBaseKey;
 
 namespace {
-const std::string FirebirdKey = "Software\\Firebird Project\\Firebird Server\\Instances";
-const std::string InterBaseKey = "Software\\Borland\\InterBase\\CurrentVersion";
 
 struct MainForm : ::testing::Test {
     SimulatedWindows windows;

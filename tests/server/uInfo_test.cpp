@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "tests/support/simulated_windows.h"
+#include "tests/support/workstation.h"
+
+using workstation::FirebirdKey;
+using workstation::InterBaseKey;
 
 namespace {
-const std::string FirebirdKey = "Software\\Firebird Project\\Firebird Server\\Instances";
 const std::string FirebirdWow64Key = "Software\\Wow6432Node\\Firebird Project\\Firebird Server\\Instances";
-const std::string InterBaseKey = "Software\\Borland\\InterBase\\CurrentVersion";
 
 struct ServerInfoTest : ::testing::Test {
     SimulatedWindows windows;
