@@ -25,9 +25,10 @@ void TfrmMain::RefreshStatus() {
     const std::string serverFile = classic ? "b_inet_server.exe" : "BServer.EXE";
     mKomunikaty.Lines.clear();
 
-    std::string V;
-    TLabel& versionLabel = cbSerwer.ItemIndex == 0 ? lIBVersion : lFBVersion;
-    V = info.GetFileVersionString(Dslash + "bin\\" + (cbSerwer.ItemIndex == 0 ? "I" : "F") + serverFile, true);
+    const bool interBaseSelected = cbSerwer.ItemIndex == 0;
+    TLabel& versionLabel = interBaseSelected ? lIBVersion : lFBVersion;
+    const std::string V =
+        info.GetFileVersionString(Dslash + "bin\\" + (interBaseSelected ? "I" : "F") + serverFile, true);
     if (!V.empty()) versionLabel.Caption = "Wersja: " + V;
 
     const std::string E = info.CheckClientLibrary();

@@ -131,7 +131,6 @@ bool TfrmMain::CheckAdminRights() {
 }
 
 void TfrmMain::FillLocalAddresses(std::vector<std::string>& Items) {
-    Items.clear();
     Items = platform_.system.LocalHostAddresses();
 }
 
