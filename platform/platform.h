@@ -9,6 +9,7 @@
 #include "system_info.h"
 #include "version_info.h"
 #include "top_level_windows.h"
+#include "waiting_window.h"
 
 // Everything the program asks of Windows, one interface per thing it touches.
 struct Platform {
@@ -22,4 +23,5 @@ struct Platform {
     MessageBoxes& messages;
     Firewall& firewall;
     ProgramResources& resources;
+    WaitingWindow& waiting;
 };

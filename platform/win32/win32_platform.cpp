@@ -11,6 +11,16 @@
 #include "platform/win32/top_level_windows_win32.h"
 #include "platform/win32/version_info_win32.h"
 
+namespace {
+// Until the progress window has a view, long operations run without one.
+class NoWaitingWindow final : public WaitingWindow {
+public:
+    void Show(const std::string&, bool) override {}
+    void SetProgress(int) override {}
+    void Hide() override {}
+};
+}  // namespace
+
 struct Win32Platform::Parts {
     Win32Registry registry;
     Win32ServiceManager services;
@@ -22,6 +32,7 @@ struct Win32Platform::Parts {
     Win32MessageBoxes messages;
     Win32Firewall firewall;
     Win32ProgramResources resources;
+    NoWaitingWindow waiting;
 };
 
 Win32Platform::Win32Platform()
@@ -29,6 +40,6 @@ Win32Platform::Win32Platform()
       platform_(std::make_unique<Platform>(Platform{parts_->registry, parts_->services, parts_->versions,
                                                     parts_->libraries, parts_->windows, parts_->system,
                                                     parts_->files, parts_->messages, parts_->firewall,
-                                                    parts_->resources})) {}
+                                                    parts_->resources, parts_->waiting})) {}
 
 Win32Platform::~Win32Platform() = default;

@@ -257,3 +257,25 @@ std::vector<std::uint8_t> SimulatedWindows::RawData(const std::string& name) {
         throw PlatformError("Nie można odnaleźć określonej nazwy zasobu w pliku obrazu.", 1814);
     return it->second;
 }
+
+void SimulatedWindows::Show(const std::string& text, bool showProgress) {
+    calls.push_back("ShowWaiting " + text);
+    waitingShown = true;
+    waitingText = text;
+    waitingProgressVisible = showProgress;
+    waitingPosition = 0;
+    hourglassCursor = true;
+    ++waitingShowCount;
+}
+
+void SimulatedWindows::SetProgress(int position) {
+    calls.push_back("SetWaitingProgress " + std::to_string(position));
+    waitingPosition = position < 0 ? 0 : position > 100 ? 100 : position;
+}
+
+void SimulatedWindows::Hide() {
+    calls.push_back("HideWaiting");
+    if (!waitingShown) return;
+    waitingShown = false;
+    hourglassCursor = false;
+}

@@ -19,10 +19,11 @@ class SimulatedWindows final : public Registry,
                                public FileSystem,
                                public MessageBoxes,
                                public Firewall,
-                               public ProgramResources {
+                               public ProgramResources,
+                               public WaitingWindow {
 public:
     Platform platform() {
-        return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
+        return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
     }
 
     // --- registry
@@ -92,6 +93,14 @@ public:
     std::vector<ShownBox> shownBoxes;
     std::deque<int> boxAnswers;  // answered in turn; IDOK, or IDNO for questions, when empty
 
+    // --- the progress window
+    bool waitingShown = false;
+    std::string waitingText;
+    bool waitingProgressVisible = false;
+    int waitingPosition = 0;
+    bool hourglassCursor = false;
+    int waitingShowCount = 0;
+
     std::vector<std::string> calls;
 
     // Interfaces
@@ -122,6 +131,9 @@ public:
     void VisitGloballyOpenPorts(const std::function<void(FirewallOpenPort&)>& visit) override;
     void AddGloballyOpenPort(const NewFirewallPort& entry) override;
     std::vector<std::uint8_t> RawData(const std::string& name) override;
+    void Show(const std::string& text, bool showProgress) override;
+    void SetProgress(int position) override;
+    void Hide() override;
 
 private:
     static std::string Fold(const std::string& s);
