@@ -17,14 +17,15 @@ void ShowApplicationError(MessageBoxes& boxes, const std::exception& error) {
     boxes.Show(error.what(), ApplicationTitle, mb::IconError);
 }
 
-int RunAutomatic(TfrmMain& form, MessageBoxes& boxes) {
+int RunAutomatic(TfrmMain& form, MessageBoxes&) {
     try {
         form.FormShow();
         // The configuration runs even when the rights check in FormShow failed.
         form.btnZatwierdzClick();
         return 0;
     } catch (const std::exception& e) {
-        ShowApplicationError(boxes, e);
+        // No timer runs in this way, so no diagnosis can start inside this box.
+        form.ShowHandlerError(e);
         return 1;
     }
 }

@@ -1,18 +1,35 @@
 #include "app/uMain.h"
+#include "app/system_text.h"
 #include "common/paths.h"
 #include "common/uQelGlobals.h"
 #include "firewall/u_WindowsFirewall.h"
+#include "platform/errors.h"
 
 namespace {
 struct UdfPayload {
     const char* resource;
     const char* file;
 };
+
+// Temporary names tried beside a library before giving up on the write.
+constexpr int TemporaryNameAttempts = 10;
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
 }  // namespace
+
+void TfrmMain::RefreshStatus() {
+    const DiagnosisScope scope(*this);
+    Diagnose();
+}
 
 // One complete diagnosis: every label is rewritten from fresh queries, so a run
 // that starts inside another handler's modal loop leaves the window consistent.
-void TfrmMain::RefreshStatus() {
+void TfrmMain::Diagnose() {
     FileSystem& files = platform_.files;
     TSerwerInfo& info = *FSerwerInfo;
     auto add = [this](const std::string& line) { mKomunikaty.Lines.push_back(line); };
@@ -125,6 +142,24 @@ void TfrmMain::RefreshFirewall() {
         btnPort.Enabled = false;
         return;
     }
+    try {
+        ShowFirewallState();
+    } catch (const PlatformError& e) {
+        // Common on workstations where another product has taken over from the
+        // system's firewall: a state to show at every pass, not an error box.
+        ShowFirewallUnavailable(OneLineSystemMessage(e.what()));
+    }
+}
+
+void TfrmMain::ShowFirewallUnavailable(const std::string& reason) {
+    lZapora.Caption = "niedostępna";
+    lZapora.FontColor = clWindowText;
+    lZaporaInfo.Caption = reason;
+    lZaporaInfo.FontColor = clWindowText;
+    btnPort.Enabled = false;
+}
+
+void TfrmMain::ShowFirewallState() {
     Firewall& firewall = platform_.firewall;
     if (IsFirewallEnabled(firewall)) {
         lZapora.Caption = "Aktywna";
@@ -166,12 +201,30 @@ void TfrmMain::ShowPathMessages(bool classicServer) {
 // under its own name would never be repaired.
 void TfrmMain::ExtractResourceToFile(const std::string& ResName, const std::string& FileName) {
     const std::vector<std::uint8_t> bytes = platform_.resources.RawData(ResName);
-    const std::string partial = FileName + ".tmp";
+    const std::string partial = FreeTemporaryName(FileName);
     try {
         platform_.files.WriteWholeFile(partial, bytes);
         platform_.files.RenameOver(partial, FileName);
+    } catch (const PlatformError& e) {
+        platform_.files.RemoveFile(partial);
+        // The administrator has to act on the library, not on our temporary file.
+        throw PlatformError(ReplaceAll(e.what(), partial, FileName), e.code());
     } catch (...) {
         platform_.files.RemoveFile(partial);
         throw;
     }
+}
+
+// A temporary file that an earlier failure left behind is removed, or passed
+// by when it cannot be (read-only, held open), so it never blocks the write.
+std::string TfrmMain::FreeTemporaryName(const std::string& FileName) {
+    FileSystem& files = platform_.files;
+    std::string name = FileName + ".tmp";
+    for (int attempt = 1; attempt < TemporaryNameAttempts; ++attempt) {
+        if (!files.FileExists(name)) return name;
+        files.RemoveFile(name);
+        if (!files.FileExists(name)) return name;
+        name = FileName + "." + std::to_string(attempt) + ".tmp";
+    }
+    return name;
 }

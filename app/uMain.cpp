@@ -1,5 +1,9 @@
 #include "app/uMain.h"
 
+#include <utility>
+
+#include "app/program.h"
+#include "app/system_text.h"
 #include "platform/errors.h"
 
 // The maker's download server is a build setting (USTAWNIK_DOWNLOAD_HOST).
@@ -9,20 +13,10 @@
 
 namespace {
 constexpr std::uint16_t VK_N = 78;
-constexpr std::size_t SystemMessageLimit = 256;
-
-// The system's message as the rights box shows it: no trailing blanks,
-// line breaks or full stops, so our own sentence can follow on a new line.
-std::string TrimSystemMessage(std::string text) {
-    if (text.size() > SystemMessageLimit) text.resize(SystemMessageLimit);
-    while (!text.empty() &&
-           (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.'))
-        text.pop_back();
-    return text;
-}
 }  // namespace
 
-TfrmMain::TfrmMain(Platform& platform) : platform_(platform) {
+TfrmMain::TfrmMain(Platform& platform)
+    : boxes_(platform.messages, OnBeforeMessageBox), platform_(platform.WithMessages(boxes_)) {
     GroupBox1.Caption = "Informacje o serwerach";
     Label1.Caption = "Wskaż serwer na którym chcesz pracować";
     Label1.Visible = false;
@@ -51,6 +45,7 @@ TfrmMain::TfrmMain(Platform& platform) : platform_(platform) {
     lFBVersion.Caption = "";
     btnFind.Caption = "Znajdź serwer";
     btnCopy.Caption = "Kopiuj";
+    btnCopy.Visible = false;  // until a diagnosis finds a reason to offer it
     lKom.Caption = "lKom";
     mKomunikaty.Lines = {"mKomunikaty"};
     Label6.Caption = "Opis";
@@ -69,8 +64,29 @@ void TfrmMain::FormShow() {
         CloseRequested = true;
         return;
     }
-    cbSerwerChange();
-    RefreshStatus();
+    ClearPlaceholders();
+    try {
+        cbSerwerChange();
+        RefreshStatus();
+    } catch (...) {
+        // The addresses do not depend on the diagnosis.
+        ShowLocalAddresses();
+        throw;
+    }
+    ShowLocalAddresses();
+}
+
+// A failed first diagnosis must not leave the designer's names on screen:
+// an empty label says "not known yet", and the verdict is still not "OK".
+void TfrmMain::ClearPlaceholders() {
+    for (TLabel* label : {&lIB, &lFB, &lgds32, &lKom, &lZapora, &lZaporaInfo})
+        if (label->Caption == "lIB" || label->Caption == "lFB" || label->Caption == "lgds32" ||
+            label->Caption == "lKom" || label->Caption == "lZapora" || label->Caption == "lZaporaInfo")
+            label->Caption.clear();
+    if (mKomunikaty.Lines == std::vector<std::string>{"mKomunikaty"}) mKomunikaty.Lines.clear();
+}
+
+void TfrmMain::ShowLocalAddresses() {
     FillLocalAddresses(cbIP.Items);
     if (!cbIP.Items.empty()) cbIP.ItemIndex = 0;
 }
@@ -82,6 +98,7 @@ void TfrmMain::FormKeyDown(std::uint16_t Key, TShiftState Shift) {
 void TfrmMain::Button1Click() { CloseRequested = true; }
 
 void TfrmMain::cbSerwerChange() {
+    const DiagnosisScope scope(*this);
     if (cbSerwer.ItemIndex == 0)
         edPath.Text = FSerwerInfo->GetServerDirectory(skInterBase);
     else if (cbSerwer.ItemIndex == 1)
@@ -89,9 +106,34 @@ void TfrmMain::cbSerwerChange() {
     RefreshStatus();
 }
 
-void TfrmMain::edPathExit() { RefreshStatus(); }
+// Skipped while another pass, or the error box of a failed one, is open: a
+// tick inside that box would stack a new box on it every ten seconds.
+void TfrmMain::edPathExit() {
+    if (!DiagnosisOpen()) RefreshStatus();
+}
 
-void TfrmMain::TimerTimer() { RefreshStatus(); }
+void TfrmMain::TimerTimer() {
+    if (!DiagnosisOpen()) RefreshStatus();
+}
+
+TfrmMain::DiagnosisScope::DiagnosisScope(TfrmMain& form)
+    : form_(form), exceptionsAtStart_(std::uncaught_exceptions()) {
+    if (form_.FOpenDiagnoses++ == 0) form_.FDiagnosisFailed = false;
+}
+
+TfrmMain::DiagnosisScope::~DiagnosisScope() {
+    --form_.FOpenDiagnoses;
+    if (std::uncaught_exceptions() > exceptionsAtStart_) form_.FDiagnosisFailed = true;
+}
+
+void TfrmMain::ShowHandlerError(const std::exception& error) {
+    if (!std::exchange(FDiagnosisFailed, false)) {
+        ShowApplicationError(platform_.messages, error);
+        return;
+    }
+    const DiagnosisScope boxOfFailedPass(*this);
+    ShowApplicationError(platform_.messages, error);
+}
 
 void TfrmMain::btnZatwierdzClick() {}
 

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/controls.h"
+#include "app/form_message_boxes.h"
 #include "platform/platform.h"
 #include "server/uInfo.h"
 
@@ -54,6 +57,17 @@ public:
     // Set when the window is to close (the rights check failed, "Zamknij").
     bool CloseRequested = false;
 
+    // Called before every message box of the form's handlers: the view shows
+    // the controls' state then, so the box sees the steps before it.
+    std::function<void()> OnBeforeMessageBox;
+
+    // The application's error box for an error that escaped a handler. The box
+    // of a failed diagnosis counts as part of it: no new pass starts from a
+    // timer tick or from leaving edPath while it is open.
+    void ShowHandlerError(const std::exception& error);
+    // A diagnosis pass, or the error box of a failed one, is under way.
+    bool DiagnosisOpen() const { return FOpenDiagnoses > 0; }
+
     void FormCreate();
     void FormDestroy();
     void FormShow();
@@ -86,14 +100,37 @@ public:
     TSerwerInfo* SerwerInfo() const { return FSerwerInfo.get(); }
 
 private:
-    std::string ServerExecutableName(const std::string& Letter);
-    void RefreshFirewall();
-    void ShowPathMessages(bool classicServer);
+    // Counts the diagnosis passes open on the stack; a pass that fails marks
+    // its error as the diagnosis's until ShowHandlerError has shown it.
+    class DiagnosisScope {
+    public:
+        explicit DiagnosisScope(TfrmMain& form);
+        ~DiagnosisScope();
+        DiagnosisScope(const DiagnosisScope&) = delete;
+        DiagnosisScope& operator=(const DiagnosisScope&) = delete;
 
-    Platform& platform_;
+    private:
+        TfrmMain& form_;
+        int exceptionsAtStart_;
+    };
+
+    std::string ServerExecutableName(const std::string& Letter);
+    void Diagnose();
+    void RefreshFirewall();
+    void ShowFirewallState();
+    void ShowFirewallUnavailable(const std::string& reason);
+    void ShowPathMessages(bool classicServer);
+    void ClearPlaceholders();
+    void ShowLocalAddresses();
+    std::string FreeTemporaryName(const std::string& FileName);
+
+    FormMessageBoxes boxes_;
+    Platform platform_;  // the caller's, with boxes_ in front of its message boxes
     std::unique_ptr<TSerwerInfo> FSerwerInfo;
     std::int64_t FDownloadSize = 0;
     bool FRepairMode = false;
+    int FOpenDiagnoses = 0;
+    bool FDiagnosisFailed = false;
 };
 
 bool IsFileLocked(FileSystem& files, const std::string& FileName);

@@ -24,4 +24,11 @@ struct Platform {
     Firewall& firewall;
     ProgramResources& resources;
     WaitingWindow& waiting;
+
+    // The same platform with other message boxes in front of its own; a new
+    // member above belongs here too.
+    Platform WithMessages(MessageBoxes& boxes) const {
+        return Platform{registry, services, versions, libraries, windows, system,
+                        files, boxes, firewall, resources, waiting};
+    }
 };

@@ -12,7 +12,7 @@ SYSTEM_DLLS = {
     "netapi32.dll", "rpcrt4.dll", "secur32.dll", "crypt32.dll", "bcrypt.dll", "imm32.dll",
     "winmm.dll", "msimg32.dll", "ntdll.dll", "api-ms-win-crt-runtime-l1-1-0.dll",
 }
-RT_VERSION, RT_MANIFEST = 16, 24
+RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 14, 16, 24
 
 
 def fail(message):
@@ -86,11 +86,21 @@ def main(path):
     if RT_MANIFEST not in types:
         fail("no application manifest")
     manifest = first_leaf(types[RT_MANIFEST]).decode("utf-8", "replace")
-    for needed in ('level="requireAdministrator"', "Microsoft.Windows.Common-Controls", 'version="6.0.0.0"'):
+    for needed in ('level="requireAdministrator"', "Microsoft.Windows.Common-Controls", 'version="6.0.0.0"',
+                   ">true/pm<", ">PerMonitorV2, PerMonitor<",
+                   "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):
         if needed not in manifest:
             fail(f"the manifest lacks {needed}")
+    if RT_GROUP_ICON not in types:
+        fail("no icon")
+    # The first icon group is the one the shell shows for the file.
+    group = first_leaf(types[RT_GROUP_ICON])
+    sizes = sorted({(group[6 + 14 * i] or 256) for i in range(struct.unpack_from("<H", group, 4)[0])})
+    if sizes != [16, 20, 24, 32, 48, 256]:
+        fail(f"the application icon has the sizes {sizes}")
     print(f"release check: {path}: PE32 GUI i386, {len(data)} bytes, manifest requireAdministrator "
-          f"+ Common Controls 6.0.0.0, version resource, imports {', '.join(sorted(imports))}")
+          f"+ Common Controls 6.0.0.0 + per-monitor DPI + Vista to 10, icon {sizes}, version resource, "
+          f"imports {', '.join(sorted(imports))}")
 
 
 if __name__ == "__main__":

@@ -44,8 +44,8 @@ std::vector<std::string> CommandLineArguments() {
     return arguments;
 }
 
-int RunInteractive(TfrmMain& form, MessageBoxes& messages, HINSTANCE instance, int showCommand) {
-    MainWindow window(form, messages);
+int RunInteractive(TfrmMain& form, HINSTANCE instance, int showCommand) {
+    MainWindow window(form);
     window.Create(instance);
     window.RunFormShow();
     // The rights check may have closed the window before it ever showed.
@@ -61,7 +61,7 @@ int Run(HINSTANCE instance, int showCommand) {
     Platform& platform = windows.platform();
     TfrmMain form(platform);
     if (mode == StartMode::Automatic) return RunAutomatic(form, platform.messages);
-    return RunInteractive(form, platform.messages, instance, showCommand);
+    return RunInteractive(form, instance, showCommand);
 }
 }  // namespace
 

@@ -40,7 +40,10 @@ ControlKind KindOf(MainControl c) {
                 WS_EX_CLIENTEDGE, FontKind::Normal};
     case GroupBox1: case GroupBox3: case gbZapora: case GroupBox2:
         return {L"Button", Frame, 0, FontKind::Normal};
-    case btnZatwierdz: case edPathBrowse: case btnFind: case btnPort: case btnCopy: case Button1:
+    case edPathBrowse:
+        // Tells when the focus leaves it: the edit and its button are one field.
+        return {L"Button", Button | BS_NOTIFY, 0, FontKind::Normal};
+    case btnZatwierdz: case btnFind: case btnPort: case btnCopy: case Button1:
     case Count:
         break;
     }
@@ -135,6 +138,13 @@ bool MainControls::Create(HWND parent, TfrmMain& form, const MainFonts& fonts) {
     }
     Push();
     return true;
+}
+
+void MainControls::SetFonts(const MainFonts& fonts) {
+    for (std::size_t i = 0; i < MainControlCount; ++i)
+        if (hwnd_[i])
+            SendMessageW(hwnd_[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts[KindOf(static_cast<MainControl>(i)).font]),
+                         TRUE);
 }
 
 void MainControls::Forget() {

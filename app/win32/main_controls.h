@@ -35,6 +35,8 @@ public:
     std::optional<MainControl> Find(HWND control) const;
 
     void Place(const MainLayout& layout);
+    // Fonts of another DPI; the old ones stay alive until this returns.
+    void SetFonts(const MainFonts& fonts);
     void PullInput();
     void Push();
     // The text colour the form gives a label or edit (none: no colour of its own).

@@ -7,10 +7,12 @@
 
 enum class FontKind { Normal, Bold, Verdict, Link, Count };
 
-// The fonts of the main window, owned for as long as the window lives.
+// The fonts of the main window at one DPI, owned for as long as the controls
+// use them: after a DPI change the window makes a new set, hands it to the
+// controls, and only then lets the old one go.
 class MainFonts {
 public:
-    MainFonts();
+    explicit MainFonts(unsigned dpi);
     HFONT operator[](FontKind kind) const;
 
 private:

@@ -32,13 +32,14 @@ struct MainLayout {
     const LayoutRect& operator[](MainControl c) const { return controls[static_cast<std::size_t>(c)]; }
 };
 
-// Band heights of the main window, top to bottom; GroupBox3 takes the rest.
+// Band heights of the main window at 96 DPI, top to bottom; GroupBox3 takes the rest.
 inline constexpr int Panel1Height = 137;
 inline constexpr int GroupBox1Height = 68;
 inline constexpr int gbZaporaHeight = 68;
 inline constexpr int GroupBox2Height = 48;
 inline constexpr int Panel2Height = 51;
 
-// Every control's place for a client area of the given size. Recomputed from
-// scratch on each resize: anchors are rules on the size, never deltas.
-MainLayout ComputeMainLayout(int clientWidth, int clientHeight);
+// Every control's place for a client area of the given size, from the 96-DPI
+// design scaled to the window's DPI. Recomputed from scratch on each resize
+// and DPI change: anchors are rules on the size, never deltas.
+MainLayout ComputeMainLayout(int clientWidth, int clientHeight, unsigned dpi);

@@ -1,15 +1,24 @@
 #include "app/win32/main_window.h"
 
+#include <exception>
+
 #include "app/win32/folder_chooser.h"
-#include "app/win32/guarded_call.h"
+#include "common/dpi_scale.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
+#include "platform/win32/window_dpi.h"
 #include "resources/resource_ids.h"
 
 namespace {
 constexpr wchar_t ClassName[] = L"TfrmMain";
+// The outer size at 96 DPI.
 constexpr int OuterWidth = 569;
 constexpr int OuterHeight = 577;
+// Design sizes of the pictures: the buttons' and the caption's.
+constexpr int ZatwierdzIconSize = 24;
+constexpr int ZamknijIconSize = 16;
+constexpr int BigIconSize = 32;
+constexpr int SmallIconSize = 16;
 constexpr UINT_PTR TimerId = 1;
 // Sent to ourselves when the focus has left edPath; by then the focus is where
 // it went, and we can tell a move inside the window from a switch of windows.
@@ -21,7 +30,13 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = proc;
     wc.hInstance = instance;
-    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    // The class icons are the system's defaults for the primary screen; each
+    // window sets its own for its DPI.
+    wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_USTAWNIK), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_USTAWNIK), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                               LR_SHARED));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = ClassName;
@@ -30,28 +45,40 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
 
 RECT ToRect(const LayoutRect& r) { return {r.x, r.y, r.right(), r.bottom()}; }
 
-unique_hicon LoadButtonIcon(HINSTANCE instance, int id, int size) {
-    return unique_hicon(static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+// Replaces a picture the window shows: the new one is in use before the old one goes.
+template <typename Use>
+void ReplaceIcon(unique_hicon& held, HICON fresh, Use use) {
+    unique_hicon next(fresh);
+    use(next.get());
+    held = std::move(next);
 }
 }  // namespace
 
-MainWindow::MainWindow(TfrmMain& form, MessageBoxes& messages) : form_(form), messages_(messages) {}
+MainWindow::MainWindow(TfrmMain& form)
+    : form_(form), dpi_(DpiForNewWindow()), fonts_(std::make_unique<MainFonts>(dpi_)) {
+    // A box of a handler opens on a window that shows the steps before it.
+    form_.OnBeforeMessageBox = [this] {
+        if (!hwnd_) return;
+        controls_.Push();
+        PushCaption();
+    };
+}
 
 MainWindow::~MainWindow() {
+    form_.OnBeforeMessageBox = nullptr;
     if (hwnd_) DestroyWindow(hwnd_);
 }
 
 void MainWindow::Create(HINSTANCE instance) {
     RegisterWindowClass(instance, WindowProc);
-    zatwierdzIcon_ = LoadButtonIcon(instance, IDI_ZATWIERDZ, 24);
-    zamknijIcon_ = LoadButtonIcon(instance, IDI_ZAMKNIJ, 16);
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - OuterWidth) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - OuterHeight) / 2;
+    const int width = ScaleForDpi(OuterWidth, dpi_);
+    const int height = ScaleForDpi(OuterHeight, dpi_);
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     shownCaption_ = form_.Caption;
     if (!CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, Widen(shownCaption_).c_str(),
-                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, OuterWidth, OuterHeight, nullptr,
-                         nullptr, instance, this))
+                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, width, height, nullptr, nullptr, instance,
+                         this))
         ThrowLastError();
 }
 
@@ -64,7 +91,12 @@ void MainWindow::Dispatch(Handler&& handler) {
     if (!hwnd_) return;
     ++dispatchDepth_;
     controls_.PullInput();
-    CallGuarded(messages_, handler);
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        // The window carries on, as after any event.
+        form_.ShowHandlerError(e);
+    }
     if (hwnd_) {
         controls_.Push();
         PushCaption();
@@ -143,8 +175,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
         OnCommand(LOWORD(wp), HIWORD(wp));
         return 0;
     case WM_EDPATH_LEFT:
-        if (const HWND focus = GetFocus(); focus && IsChild(hwnd_, focus))
-            Dispatch([this] { form_.edPathExit(); });
+        OnPathFieldLeft();
         return 0;
     case WM_TIMER:
         if (wp == TimerId) Dispatch([this] { form_.TimerTimer(); });
@@ -156,7 +187,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
         return OnControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), false);
     case WM_CTLCOLOREDIT:
         return OnControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), true);
+    case WM_DPICHANGED_MESSAGE:
+        OnDpiChanged(DpiOfDpiChanged(wp), lp);
+        return 0;
     case WM_DESTROY:
+        boxOwner_.reset();
         KillTimer(hwnd_, TimerId);
         PostQuitMessage(0);
         return 0;
@@ -165,22 +200,50 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
 }
 
 bool MainWindow::OnCreate() {
-    if (!controls_.Create(hwnd_, form_, fonts_)) return false;
-    SendMessageW(controls_[MainControl::btnZatwierdz], BM_SETIMAGE, IMAGE_ICON,
-                 reinterpret_cast<LPARAM>(zatwierdzIcon_.get()));
-    SendMessageW(controls_[MainControl::Button1], BM_SETIMAGE, IMAGE_ICON,
-                 reinterpret_cast<LPARAM>(zamknijIcon_.get()));
+    boxOwner_.emplace(hwnd_);
+    if (!controls_.Create(hwnd_, form_, *fonts_)) return false;
     link_.Attach(controls_[MainControl::rUtl]);
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    OnSize(client.right, client.bottom);
+    ApplyDpi(DpiForWindow(hwnd_));
     // The timer runs from the window's creation; its ticks wait for the loop.
     if (form_.Timer.Enabled) SetTimer(hwnd_, TimerId, form_.Timer.Interval, nullptr);
     return true;
 }
 
+// Fonts, pictures and layout for the DPI the window is shown at.
+void MainWindow::ApplyDpi(unsigned dpi) {
+    if (dpi != dpi_) {
+        dpi_ = dpi;
+        auto fonts = std::make_unique<MainFonts>(dpi_);
+        controls_.SetFonts(*fonts);
+        fonts_ = std::move(fonts);
+    }
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
+    ReplaceIcon(zatwierdzIcon_, LoadIconForDpi(instance, IDI_ZATWIERDZ, ZatwierdzIconSize, dpi_), [&](HICON icon) {
+        SendMessageW(controls_[MainControl::btnZatwierdz], BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    });
+    ReplaceIcon(zamknijIcon_, LoadIconForDpi(instance, IDI_ZAMKNIJ, ZamknijIconSize, dpi_), [&](HICON icon) {
+        SendMessageW(controls_[MainControl::Button1], BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    });
+    ReplaceIcon(bigIcon_, LoadIconForDpi(instance, IDI_USTAWNIK, BigIconSize, dpi_), [&](HICON icon) {
+        SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    });
+    ReplaceIcon(smallIcon_, LoadIconForDpi(instance, IDI_USTAWNIK, SmallIconSize, dpi_), [&](HICON icon) {
+        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    });
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    OnSize(client.right, client.bottom);
+}
+
+// Moved to a screen of another DPI: the system suggests the new outer
+// rectangle; the layout follows from the new client size.
+void MainWindow::OnDpiChanged(unsigned dpi, LPARAM suggested) {
+    ApplyDpi(dpi);
+    ApplySuggestedRect(hwnd_, suggested);
+}
+
 void MainWindow::OnSize(int width, int height) {
-    layout_ = ComputeMainLayout(width, height);
+    layout_ = ComputeMainLayout(width, height, dpi_);
     controls_.Place(layout_);
     InvalidateRect(hwnd_, nullptr, TRUE);  // the panel bevels follow the width
 }
@@ -207,10 +270,24 @@ void MainWindow::OnCommand(int id, int code) {
     case Button1: if (code == BN_CLICKED) Dispatch([this] { form_.Button1Click(); }); break;
     case rUtl: if (code == STN_CLICKED) Dispatch([this] { form_.rUtlClick(); }); break;
     case cbSerwer: if (code == CBN_SELCHANGE) Dispatch([this] { form_.cbSerwerChange(); }); break;
-    case edPathBrowse: if (code == BN_CLICKED) BrowseForServerDirectory(); break;
+    case edPathBrowse:
+        if (code == BN_CLICKED) BrowseForServerDirectory();
+        if (code == BN_KILLFOCUS) PostMessageW(hwnd_, WM_EDPATH_LEFT, 0, 0);
+        break;
     case edPath: if (code == EN_KILLFOCUS) PostMessageW(hwnd_, WM_EDPATH_LEFT, 0, 0); break;
     default: break;
     }
+}
+
+// The edit and its folder button are one field: the focus moving between
+// them (a click on "...") is not leaving it, so no diagnosis and no path
+// message comes before the chooser. Leaving for another window of the
+// program (a box, the chooser) is not leaving either.
+void MainWindow::OnPathFieldLeft() {
+    const HWND focus = GetFocus();
+    if (!focus || !IsChild(hwnd_, focus)) return;
+    if (focus == controls_[MainControl::edPath] || focus == controls_[MainControl::edPathBrowse]) return;
+    Dispatch([this] { form_.edPathExit(); });
 }
 
 // The folder button only fills the edit; the diagnosis follows when the focus

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/uMain.h"
@@ -9,6 +11,7 @@
 #include "app/win32/main_fonts.h"
 #include "app/win32/main_layout.h"
 #include "platform/message_box.h"
+#include "platform/win32/message_boxes_win32.h"
 #include "platform/win32/unique_handle.h"
 
 struct IconTraits {
@@ -22,7 +25,7 @@ using unique_hicon = UniqueHandle<IconTraits>;
 // the form's handlers and shows what the handlers leave in the form.
 class MainWindow {
 public:
-    MainWindow(TfrmMain& form, MessageBoxes& messages);
+    explicit MainWindow(TfrmMain& form);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -45,6 +48,9 @@ private:
     void OnPaint();
     void OnCommand(int id, int code);
     void OnActivate(WPARAM state);
+    void OnDpiChanged(unsigned dpi, LPARAM suggested);
+    void ApplyDpi(unsigned dpi);
+    void OnPathFieldLeft();
     LRESULT OnControlColour(HDC dc, HWND control, bool editColour);
     void PreviewKey(const MSG& message);
     void BrowseForServerDirectory();
@@ -54,10 +60,13 @@ private:
     void Dispatch(Handler&& handler);
 
     TfrmMain& form_;
-    MessageBoxes& messages_;
-    MainFonts fonts_;
+    unsigned dpi_;
+    std::unique_ptr<MainFonts> fonts_;
     unique_hicon zatwierdzIcon_;
     unique_hicon zamknijIcon_;
+    unique_hicon bigIcon_;
+    unique_hicon smallIcon_;
+    std::optional<MessageBoxOwner> boxOwner_;
     MainControls controls_;
     LinkLabel link_;
     MainLayout layout_;

@@ -31,3 +31,26 @@ unsigned DpiForWindow(HWND window) {
 }
 
 unsigned DpiForNewWindow() { return ScreenDpi(); }
+
+unsigned DpiOfDpiChanged(WPARAM wp) {
+    const unsigned dpi = LOWORD(wp);  // the same in both directions
+    return dpi != 0 ? dpi : DesignDpi;
+}
+
+void ApplySuggestedRect(HWND window, LPARAM lp) {
+    const auto* r = reinterpret_cast<const RECT*>(lp);
+    if (!r) return;
+    SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+unique_gdiobj CreateFontForDpi(LOGFONTW design, unsigned dpi) {
+    design.lfHeight = ScaleForDpi(design.lfHeight, dpi);
+    design.lfWidth = ScaleForDpi(design.lfWidth, dpi);
+    return unique_gdiobj(CreateFontIndirectW(&design));
+}
+
+HICON LoadIconForDpi(HINSTANCE instance, int id, int designSize, unsigned dpi) {
+    const int size = ScaleForDpi(designSize, dpi);
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}

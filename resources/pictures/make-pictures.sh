@@ -4,9 +4,59 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 convert=/usr/bin/convert
+# scaled(DESIGN SIZE): coordinates of a design drawn at DESIGN px, for SIZE px.
+scaled() { awk -v v="$1" -v d="$2" -v n="$3" 'BEGIN { printf "%.2f", v * n / d }'; }
+# The button pictures at their design size and at 1.5 and 2 times it, for
+# screens of 150 % and 200 %.
 # "Automatyczna konfiguracja": a green check mark, 24 px beside a two-line-high caption.
-"$convert" -size 24x24 xc:none -stroke '#1b7a1b' -strokewidth 3.5 -fill none \
-    -draw "stroke-linecap round stroke-linejoin round polyline 4,12.5 9.5,18 20,6" zatwierdz.ico
+frames=()
+for size in 24 36 48; do
+    p() { scaled "$1" 24 "$size"; }
+    "$convert" -size "${size}x$size" xc:none -stroke '#1b7a1b' -strokewidth "$(p 3.5)" -fill none \
+        -draw "stroke-linecap round stroke-linejoin round polyline $(p 4),$(p 12.5) $(p 9.5),$(p 18) $(p 20),$(p 6)" \
+        "zatwierdz-$size.png"
+    frames+=("zatwierdz-$size.png")
+done
+"$convert" "${frames[@]}" zatwierdz.ico
+rm -f "${frames[@]}"
 # "Zamknij": a red cross.
-"$convert" -size 16x16 xc:none -stroke '#c81e1e' -strokewidth 2.5 -fill none \
-    -draw "stroke-linecap round line 4,4 12,12 line 12,4 4,12" zamknij.ico
+frames=()
+for size in 16 24 32; do
+    p() { scaled "$1" 16 "$size"; }
+    "$convert" -size "${size}x$size" xc:none -stroke '#c81e1e' -strokewidth "$(p 2.5)" -fill none \
+        -draw "stroke-linecap round line $(p 4),$(p 4) $(p 12),$(p 12) line $(p 12),$(p 4) $(p 4),$(p 12)" \
+        "zamknij-$size.png"
+    frames+=("zamknij-$size.png")
+done
+"$convert" "${frames[@]}" zamknij.ico
+rm -f "${frames[@]}"
+# The application's icon: a database drum with a green check mark, drawn for
+# each size from the same 256-unit design, so small sizes stay sharp.
+icon_frames=()
+for size in 16 20 24 32 48 256; do
+    s() { scaled "$1" 256 "$size"; }
+    # Thin details vanish in a blur at the smallest sizes: draw them heavier there.
+    line=$(awk -v n="$size" 'BEGIN { w = 6 * n / 256; printf "%.2f", (w < 1 ? 1 : w) }')
+    check=$(awk -v n="$size" 'BEGIN { w = 22 * n / 256; printf "%.2f", (w < 2 ? 2 : w) }')
+    frame="ustawnik-$size.png"
+    # At 16 and 20 px the platter lines and the badge's white rim are noise.
+    bands=(-fill none -stroke '#8fb8e6' -draw "ellipse $(s 112),$(s 104) $(s 88),$(s 30) 0,180"
+        -draw "ellipse $(s 112),$(s 150) $(s 88),$(s 30) 0,180")
+    rim='#ffffff'
+    if [ "$size" -le 20 ]; then bands=() rim='#146b27'; fi
+    draw=(
+        -fill '#2f6db3' -stroke '#1d4370' -strokewidth "$line"
+        -draw "ellipse $(s 112),$(s 196) $(s 88),$(s 30) 0,360"
+        -stroke none -draw "rectangle $(s 24),$(s 58) $(s 200),$(s 196)"
+        -stroke '#1d4370' -draw "line $(s 24),$(s 58) $(s 24),$(s 196) line $(s 200),$(s 58) $(s 200),$(s 196)"
+        "${bands[@]}"
+        -fill '#a9cdf2' -stroke '#1d4370' -draw "ellipse $(s 112),$(s 58) $(s 88),$(s 30) 0,360"
+        -fill '#1f9a3a' -stroke "$rim" -strokewidth "$line" -draw "circle $(s 190),$(s 190) $(s 190),$(s 130)"
+        -fill none -stroke '#ffffff' -strokewidth "$check"
+        -draw "stroke-linecap round stroke-linejoin round polyline $(s 162),$(s 192) $(s 182),$(s 212) $(s 218),$(s 170)"
+    )
+    "$convert" -size "${size}x$size" xc:none "${draw[@]}" "$frame"
+    icon_frames+=("$frame")
+done
+"$convert" "${icon_frames[@]}" ustawnik.ico
+rm -f "${icon_frames[@]}"

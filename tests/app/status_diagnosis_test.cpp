@@ -339,17 +339,6 @@ TEST_F(Diagnosis, FirewallQueriesInOrder) {
     EXPECT_EQ(firewallCalls(windows), (Lines{"FirewallEnabled", "OpenPorts", "FirewallEnabled"}));
 }
 
-TEST_F(Diagnosis, FirewallErrorEndsTheRunBeforeThePathMessages) {
-    RunFirebird(windows);
-    ClientLibrary(windows, ServerVersion);
-    windows.firewallError = "Not implemented";
-    TfrmMain f(platform);
-    f.edPath.Text = "D:\\Nie ma";
-    EXPECT_THROW(f.RefreshStatus(), PlatformError);
-    EXPECT_EQ(f.lKom.Caption, "OK");  // the verdict came before
-    EXPECT_TRUE(windows.shownBoxes.empty());
-}
-
 TEST_F(Diagnosis, MultiprocessorLineFollowsTheClientLibraryLines) {
     RunInterBase(windows);
     windows.processors = 1;

@@ -127,6 +127,7 @@ bool SimulatedWindows::OpenExclusiveFails(const std::string& path) {
 int SimulatedWindows::Show(const std::string& text, const std::string& caption, unsigned flags) {
     calls.push_back("MessageBox " + caption);
     shownBoxes.push_back({text, caption, flags});
+    if (whileBoxOpen) whileBoxOpen();
     if (!boxAnswers.empty()) {
         int answer = boxAnswers.front();
         boxAnswers.pop_front();
@@ -180,6 +181,10 @@ void SimulatedWindows::WriteWholeFile(const std::string& path, const std::vector
     const auto slash = p.find_last_of('\\');
     if (slash == std::string::npos || !directories_.count(p.substr(0, slash)))
         throw PlatformError("Nie można utworzyć pliku \"" + path + "\". System nie może odnaleźć określonej ścieżki.", 3);
+    if (lockedFiles_.count(p))
+        throw PlatformError("Nie można utworzyć pliku \"" + path +
+                                "\". Proces nie może uzyskać dostępu do pliku, ponieważ jest on używany przez inny proces.",
+                            32);
     if (failingWrites.count(p)) {
         files_[p] = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
         throw PlatformError("Błąd zapisu pliku \"" + path + "\". Za mało miejsca na dysku.", 112);
@@ -196,6 +201,7 @@ void SimulatedWindows::RenameOver(const std::string& from, const std::string& to
 
 void SimulatedWindows::RemoveFile(const std::string& path) {
     calls.push_back("RemoveFile " + path);
+    if (lockedFiles_.count(Fold(path))) return;
     files_.erase(Fold(path));
 }
 
@@ -235,6 +241,7 @@ private:
 
 void SimulatedWindows::VisitGloballyOpenPorts(const std::function<void(FirewallOpenPort&)>& visit) {
     FirewallCall("OpenPorts");
+    if (openPortsError) throw PlatformError(*openPortsError);
     for (const auto& p : openPorts) {
         SimulatedOpenPort entry(p, calls);
         visit(entry);

@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -46,6 +47,8 @@ public:
     // --- files (names compare without regard to case)
     void AddFile(const std::string& path);
     void AddDirectory(const std::string& path);
+    // Held open with no sharing by another program: it cannot be opened
+    // exclusively, written or deleted.
     void LockFile(const std::string& path);
     struct VersionFixture {
         std::vector<VersionTranslation> translations;
@@ -71,6 +74,8 @@ public:
     std::vector<NewFirewallPort> addedPorts;
     // Every firewall call raises this text (component missing, access refused).
     std::optional<std::string> firewallError;
+    // Only the open-port list fails with this text (Wine's firewall objects).
+    std::optional<std::string> openPortsError;
 
     // --- the program's own raw-data resources (names without regard to case)
     void SetRawResource(const std::string& name, std::vector<std::uint8_t> bytes);
@@ -92,6 +97,9 @@ public:
     };
     std::vector<ShownBox> shownBoxes;
     std::deque<int> boxAnswers;  // answered in turn; IDOK, or IDNO for questions, when empty
+    // Runs while a box waits for its answer, as the messages a box's modal loop
+    // delivers (a timer tick of the window behind it).
+    std::function<void()> whileBoxOpen;
 
     // --- the progress window
     bool waitingShown = false;
