@@ -58,10 +58,10 @@ wait_exit() {
     wait "$pid" || exit_status=$?
 }
 
-# Error boxes that this Wine raises in the program and Windows does not: Wine
-# implements no enumeration of the firewall's open ports (E_NOTIMPL), so every
-# diagnosis fails there. Stand-in firewall objects in the prefix end this.
-known_wine_errors=("Not implemented.")
+# Error boxes that this Wine raises in the program and Windows does not, by
+# their texts: none now. (Wine's firewall objects list no open ports, E_NOTIMPL;
+# the window shows that in its firewall group instead of a box.)
+known_wine_errors=()
 known_errors_seen=0
 
 # dismiss_error_box: presses OK on the application's error box if one is up:
@@ -90,4 +90,36 @@ wait_for_main_window() {
         dismiss_error_box || true
     done
     fail "no window \"$title\" within $1 s"
+}
+
+# own_prefix NAME FIXTURES_DIR: from here on the script runs in a copy of the
+# booted test prefix, whose state it may change; the copy's desktop is started
+# with no output attached, and the copy is stopped and removed at exit.
+own_prefix() {
+    local wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
+    own_prefix_base=$WINEPREFIX
+    export WINEPREFIX="$work/prefix-$1"
+    rm -rf "$WINEPREFIX"
+    cp -a "$own_prefix_base" "$WINEPREFIX"
+    trap 'cleanup; drop_own_prefix' EXIT
+    own_prefix_desktop="$2/FBServer.EXE"
+    "$wine" "$own_prefix_desktop" -a -t 0 >/dev/null 2>&1 </dev/null || true
+}
+
+drop_own_prefix() {
+    local wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
+    [ -n "${own_prefix_base:-}" ] || return 0
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX" || true
+    export WINEPREFIX=$own_prefix_base
+}
+
+# restart_own_prefix: a new session of the copy, which reads settings that a
+# session reads once (the screen's DPI).
+restart_own_prefix() {
+    local wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    "$wine" "$own_prefix_desktop" -a -t 0 >/dev/null 2>&1 </dev/null || true
 }

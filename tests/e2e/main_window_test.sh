@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The real program's main window under Wine: every control of the window with
-# its text and kind, the bands, the first focus, the anchors on resize, a
-# screenshot, and a clean exit when the window is closed.
+# The real program's main window under Wine, with Wine's own firewall objects:
+# it shows with no box at all and stays so, the firewall group says what is
+# wrong, every control of the window with its text and kind, the bands, the
+# first focus, the anchors on resize, a screenshot, and a clean exit when the
+# window is closed.
 #   main_window_test.sh WINTOOL.EXE USTAWNIK.EXE
 set -euo pipefail
 here=$(dirname "$0")
@@ -9,6 +11,9 @@ source "$here/e2e_lib.sh" "$1" "$2" e2e-main-window
 : "${DISPLAY:?windows need an X server: run ctest under xvfb-run}"
 
 controls="$work/controls.txt"
+# Wine's firewall objects list no open ports; that is shown in the window, and
+# any box at all is a failure.
+known_wine_errors=()
 
 # has_control CLASS VISIBLE TEXT [FILE]: a child window with exactly these.
 has_control() {
@@ -31,11 +36,18 @@ wintool list "$title" || fail "cannot list the controls"
 cp "$work/wintool.out" "$controls"
 cat "$controls"
 
-# --- Wine's firewall: its missing port list surfaces as the error box, and the
-# diagnosis up to the verdict survives it --------------------------------------
-[ "$known_errors_seen" -ge 1 ] || fail "no error box for Wine's missing firewall port list"
-has_control Static 1 "Problem z konfiguracją" || fail "no verdict after the firewall error"
-has_control Static 1 "brak pliku !!!" || fail "no client library line after the firewall error"
+# --- Wine's firewall: a state in the firewall group, not an error box; the
+# rest of the diagnosis and the address list are all there ---------------------
+has_control Static 1 "niedostępna" || fail "the firewall is not shown as unavailable"
+has_control Static 1 "Not implemented" || fail "no text of Wine's failure under the firewall state"
+has_control Static 1 "Problem z konfiguracją" || fail "no verdict"
+has_control Static 1 "brak pliku !!!" || fail "no client library line"
+awk -F'\t' '$1 == "ComboBox" && $2 == "1" && $4 ~ /^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$/ { found = 1 }
+    END { exit !found }' "$controls" || fail "the address box holds no address of this machine"
+for placeholder in lKom lZapora lZaporaInfo mKomunikaty lIB lFB lgds32; do
+    awk -F'\t' -v p="$placeholder" '$2 == "1" && $4 == p { found = 1 } END { exit found }' "$controls" ||
+        fail "the placeholder \"$placeholder\" is on screen"
+done
 
 # --- every control of the window, with its kind and text -------------------
 while IFS='|' read -r class visible text; do
@@ -112,6 +124,15 @@ read -r zatwierdz_left2 _ zatwierdz_right2 _ < \
     fail "the configuration button did not stretch with the window"
 read -r _ band_top _ band_bottom < <(rect_of Button "Informacje o serwerach" "$work/controls-resized.txt")
 [ $((band_bottom - band_top)) -eq 68 ] || fail "GroupBox1 changed its height on resize"
+
+# --- no box for 35 s: three timer ticks with the firewall still unavailable ----
+"$wine" "$wintool_exe" watch Ustawnik 35 >"$work/watch-error.out" 2>&1 </dev/null &
+watch_error=$!
+"$wine" "$wintool_exe" watch "Błąd" 35 >"$work/watch-path.out" 2>&1 </dev/null ||
+    fail "a box \"Błąd\" came up while the window was left alone"
+wait "$watch_error" || fail "an error box came up while the window was left alone"
+wintool list "$title" || fail "cannot list the controls after 35 s"
+has_control Static 1 "niedostępna" "$work/wintool.out" || fail "the firewall state did not stay"
 
 # --- closing ends the program with status 0 --------------------------------
 wintool close "$title" || fail "cannot post WM_CLOSE"

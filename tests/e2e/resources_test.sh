@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the program's file says about itself, read by Windows: the version
-# resource of the file's properties (Polish texts intact), and the manifest
-# that asks for an administrator and for version 6 of the common controls.
+# resource of the file's properties (Polish texts intact), the manifest that
+# asks for an administrator, version 6 of the common controls, per-monitor DPI
+# awareness and the Windows versions it was made for, and its own icon.
 #   resources_test.sh WINTOOL.EXE USTAWNIK.EXE
 set -euo pipefail
 here=$(dirname "$0")
@@ -25,4 +26,14 @@ grep -q 'requestedExecutionLevel level="requireAdministrator"' "$work/wintool.ou
     fail "the manifest does not ask for an administrator"
 grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$work/wintool.out" ||
     fail "the manifest does not ask for the common controls 6.0.0.0"
+grep -q '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor<' \
+    "$work/wintool.out" || fail "the manifest does not declare per-monitor DPI awareness"
+grep -q '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm<' "$work/wintool.out" ||
+    fail "the manifest has no dpiAware fallback"
+[ "$(grep -c '<supportedOS Id=' "$work/wintool.out")" -eq 5 ] ||
+    fail "the manifest does not name Vista, 7, 8, 8.1 and 10 as supported"
+
+wintool fileicon "$windows_path" || fail "no icon in $ustawnik_exe"
+[ "$(tr '\n' ' ' <"$work/wintool.out")" = "16 20 24 32 48 256 " ] ||
+    fail "the file's icon has the sizes $(tr '\n' ' ' <"$work/wintool.out")"
 echo "resources: all checks passed"

@@ -12,6 +12,25 @@
 //   wintool close TITLE           posts WM_CLOSE
 //   wintool dismiss TITLE SECONDS a message box TITLE: prints its texts and presses OK;
 //                                 1 when none came in SECONDS
+//   wintool settext TITLE CLASS N TEXT  gives the N-th child (0: first) of CLASS that text
+//   wintool owner TITLE           a message box TITLE: its owner's title (or "-") TAB 1 when
+//                                 the owner takes input, 0 when it is disabled
+//   wintool owned TITLE           the visible top-level windows owned by TITLE: class TAB title
+//   wintool cancel TITLE          presses Cancel in the dialog TITLE
+//   wintool front TITLE SECONDS   shows a window of its own, TITLE, brings it to the front
+//                                 and keeps it for SECONDS; prints "front" when in front
+//   wintool dpi TITLE             the DPI the window is shown at
+//   wintool fits TITLE [BOLD...]  for each visible static and button with a text: 1 when
+//                                 the text fits on one line of the control in the design
+//                                 font at the window's DPI (bold for the texts named),
+//                                 class TAB fits TAB text width TAB room TAB text
+//   wintool click TITLE X Y       brings TITLE to the front, then a left click at that
+//                                 point of the screen, through the system's input queue
+//   wintool keys TITLE KEY...     brings TITLE to the front, then presses the keys: tab,
+//                                 space, enter, escape
+//   wintool icons TITLE           the sizes of the window's caption icons: big TAB small
+//   wintool fileicon FILE         the sizes in the file's first icon group, the one the
+//                                 shell shows, one per line
 //   wintool version FILE          the version resource: translation and string values
 //   wintool manifest FILE         the application manifest the file carries
 // Texts are UTF-8 with CR, LF and TAB written as \r, \n and \t.
@@ -20,9 +39,11 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/win32/text.h"
 
@@ -105,6 +126,192 @@ int Dismiss(const wchar_t* title, double seconds) {
                : 1;
 }
 
+int NoBox();
+
+HWND NthChild(HWND parent, const std::wstring& windowClass, int n) {
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (ClassOf(h) == windowClass && n-- == 0) return h;
+    return nullptr;
+}
+
+std::wstring TitleOf(HWND h) { return h ? TextOf(h) : L"-"; }
+
+int PrintOwner(const wchar_t* title) {
+    const HWND box = FindWindowW(L"#32770", title);
+    if (!box) return NoBox();
+    const HWND owner = GetWindow(box, GW_OWNER);
+    Print(Escaped(TitleOf(owner)) + L"\t" + (owner && IsWindowEnabled(owner) ? L"1" : L"0"));
+    return 0;
+}
+
+int PrintOwned(HWND owner) {
+    struct Search {
+        HWND owner;
+    } search{owner};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            if (GetWindow(h, GW_OWNER) == reinterpret_cast<Search*>(lp)->owner && IsWindowVisible(h))
+                Print(ClassOf(h) + L"\t" + Escaped(TextOf(h)));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return 0;
+}
+
+// A window of another program in front of the one under test.
+int HoldFront(const wchar_t* title, double seconds) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"WintoolFront";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassW(&wc);
+    const HWND h = CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                                   nullptr, nullptr, wc.hInstance, nullptr);
+    if (!h) return 1;
+    SetForegroundWindow(h);
+    SetActiveWindow(h);
+    bool announced = false;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    while (GetTickCount64() < deadline) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        if (!announced && GetForegroundWindow() == h) {
+            Print(L"front");
+            announced = true;
+        }
+        Sleep(PollMs);
+    }
+    DestroyWindow(h);
+    return announced ? 0 : 1;
+}
+
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+
+unsigned DpiOf(HWND h) {
+    const auto entry = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    return entry ? entry(h) : 0;
+}
+
+// The design font of the window's texts at the window's DPI, bold for the
+// texts named: a font handle of another process means nothing here.
+int PrintFits(HWND window, const std::vector<std::wstring>& boldTexts) {
+    const int dpi = static_cast<int>(DpiOf(window));
+    const HDC dc = GetDC(nullptr);
+    LOGFONTW design{};
+    design.lfCharSet = EASTEUROPE_CHARSET;
+    design.lfOutPrecision = OUT_TT_PRECIS;
+    design.lfQuality = CLEARTYPE_QUALITY;
+    design.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+    std::wcsncpy(design.lfFaceName, L"Microsoft Sans Serif", LF_FACESIZE - 1);
+    for (HWND h = GetWindow(window, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        const std::wstring windowClass = ClassOf(h);
+        const std::wstring text = TextOf(h);
+        const LONG style = GetWindowLongW(h, GWL_STYLE);
+        if (text.empty() || !(style & WS_VISIBLE) || (windowClass != L"Static" && windowClass != L"Button"))
+            continue;
+        const bool frame = windowClass == L"Button" && (style & 0xF) == BS_GROUPBOX;
+        const bool picture = windowClass == L"Button" && SendMessageW(h, BM_GETIMAGE, IMAGE_ICON, 0) != 0;
+        // The verdict, centred without the vertical centring of the version line, is larger.
+        const bool verdict = windowClass == L"Static" && (style & SS_TYPEMASK) == SS_CENTER && !(style & SS_CENTERIMAGE);
+        LOGFONTW font = design;
+        font.lfHeight = -MulDiv(verdict ? 19 : 13, dpi, 96);
+        const bool bold = std::find(boldTexts.begin(), boldTexts.end(), text) != boldTexts.end();
+        font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+        const HFONT made = CreateFontIndirectW(&font);
+        const HGDIOBJ old = SelectObject(dc, made);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        DeleteObject(made);
+        RECT r{};
+        GetClientRect(h, &r);
+        // Room the control keeps for itself: a button's edges, a frame's
+        // corner, a picture beside the caption.
+        int room = r.right;
+        if (windowClass == L"Button") room -= MulDiv(frame ? 16 : 8, dpi, 96);
+        if (picture) room -= MulDiv(24 + 4, dpi, 96);
+        wchar_t line[64];
+        std::swprintf(line, 64, L"\t%d\t%ld\t%d", extent.cx <= room ? 1 : 0, extent.cx, room);
+        Print(windowClass + line + L"\t" + Escaped(text));
+    }
+    ReleaseDC(nullptr, dc);
+    return 0;
+}
+
+int Click(HWND window, int x, int y) {
+    SetForegroundWindow(window);
+    INPUT clicks[3]{};
+    clicks[0].type = clicks[1].type = clicks[2].type = INPUT_MOUSE;
+    // Absolute coordinates run from 0 to 65535 across the primary screen.
+    clicks[0].mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    clicks[0].mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    clicks[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(3, clicks, sizeof(INPUT)) == 3 ? 0 : 1;
+}
+
+// Keys by name, to the window brought to the front first.
+int Keys(HWND window, wchar_t** names, int count) {
+    SetForegroundWindow(window);
+    for (int i = 0; i < count; ++i) {
+        const std::wstring name = names[i];
+        const WORD key = name == L"tab" ? VK_TAB : name == L"space" ? VK_SPACE : name == L"enter" ? VK_RETURN
+                       : name == L"escape" ? VK_ESCAPE : 0;
+        if (!key) return 2;
+        INPUT press[2]{};
+        press[0].type = press[1].type = INPUT_KEYBOARD;
+        press[0].ki.wVk = press[1].ki.wVk = key;
+        press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        if (SendInput(2, press, sizeof(INPUT)) != 2) return 1;
+        Sleep(50);
+    }
+    return 0;
+}
+
+int IconSize(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+int PrintWindowIcons(HWND window) {
+    DWORD_PTR big = 0, small = 0;
+    SendMessageTimeoutW(window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, TextTimeoutMs, &big);
+    SendMessageTimeoutW(window, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, TextTimeoutMs, &small);
+    Print(std::to_wstring(IconSize(reinterpret_cast<HICON>(big))) + L"\t" +
+          std::to_wstring(IconSize(reinterpret_cast<HICON>(small))));
+    return big && small ? 0 : 1;
+}
+
+int PrintFileIcon(const wchar_t* file) {
+    const HMODULE module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return 1;
+    LPWSTR first = nullptr;
+    EnumResourceNamesW(
+        module, MAKEINTRESOURCEW(14),
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
+            *reinterpret_cast<LPWSTR*>(found) = name;
+            return FALSE;
+        },
+        reinterpret_cast<LONG_PTR>(&first));
+    int result = 1;
+    if (const HRSRC group = first ? FindResourceW(module, first, MAKEINTRESOURCEW(14)) : nullptr) {
+        const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, group)));
+        const int count = bytes ? *reinterpret_cast<const WORD*>(bytes + 4) : 0;
+        for (int i = 0; i < count; ++i) Print(std::to_wstring(bytes[6 + 14 * i] ? bytes[6 + 14 * i] : 256));
+        result = count > 0 ? 0 : 1;
+    }
+    FreeLibrary(module);
+    return result;
+}
+
 int PrintVersion(const wchar_t* file) {
     const DWORD size = GetFileVersionInfoSizeW(file, nullptr);
     std::string block(size, '\0');
@@ -146,9 +353,15 @@ int PrintManifest(const wchar_t* file) {
     return result;
 }
 
+int NoBox() {
+    std::fputs("wintool: no such box\n", stderr);
+    return 2;
+}
+
 int Usage() {
-    std::fputs("usage: wintool wait|gone|watch|dismiss TITLE SECONDS | list|rect|focus|close TITLE"
-               " | resize TITLE W H | version|manifest FILE\n", stderr);
+    std::fputs("usage: wintool wait|gone|watch|dismiss|front TITLE SECONDS"
+               " | list|rect|focus|close|owner|owned|cancel|dpi|icons TITLE | fits TITLE [BOLD...]"
+               " | resize TITLE W H | click TITLE X Y | keys TITLE KEY... | settext TITLE CLASS N TEXT | version|manifest|fileicon FILE\n", stderr);
     return 2;
 }
 
@@ -176,8 +389,18 @@ int wmain(int argc, wchar_t** argv) {
         return PollFor(_wtof(argv[3]), [&] { return TopLevel(title) != nullptr; }) == 0 ? 1 : 0;
     }
     if (argc == 3 && command == L"version") return PrintVersion(argv[2]);
+    if (argc == 3 && command == L"owner") return PrintOwner(title);
+    if (argc == 3 && command == L"fileicon") return PrintFileIcon(argv[2]);
+    if (argc == 4 && command == L"front") return HoldFront(title, _wtof(argv[3]));
+    if (argc == 3 && command == L"cancel") {
+        const HWND dialog = FindWindowW(L"#32770", title);
+        if (!dialog) return NoBox();
+        return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0) ? 0 : 1;
+    }
     if (argc == 3 && command == L"manifest") return PrintManifest(argv[2]);
-    if (argc > 4 && command != L"resize") return Usage();
+    if (argc > 4 && command != L"resize" && command != L"settext" && command != L"fits" && command != L"click" &&
+        command != L"keys")
+        return Usage();
 
     const HWND window = TopLevel(title);
     if (!window) return NoWindow();
@@ -207,5 +430,22 @@ int wmain(int argc, wchar_t** argv) {
                    : 1;
     }
     if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (command == L"owned") return PrintOwned(window);
+    if (command == L"click" && argc == 5) return Click(window, _wtoi(argv[3]), _wtoi(argv[4]));
+    if (command == L"keys") return Keys(window, argv + 3, argc - 3);
+    if (command == L"icons") return PrintWindowIcons(window);
+    if (command == L"dpi") {
+        Print(std::to_wstring(DpiOf(window)));
+        return 0;
+    }
+    if (command == L"fits") return PrintFits(window, std::vector<std::wstring>(argv + 3, argv + argc));
+    if (command == L"settext" && argc == 6) {
+        const HWND child = NthChild(window, argv[3], _wtoi(argv[4]));
+        DWORD_PTR ignored = 0;
+        return child && SendMessageTimeoutW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[5]), SMTO_ABORTIFHUNG,
+                                            TextTimeoutMs, &ignored)
+                   ? 0
+                   : 1;
+    }
     return Usage();
 }
