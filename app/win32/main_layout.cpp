@@ -10,7 +10,7 @@ namespace {
 constexpr int PanelMargin = 8;   // window edge to the controls of a panel
 constexpr int FrameInset = 4;    // window edge to a group box frame
 constexpr int FrameMargin = 12;  // window edge to the controls inside a frame
-constexpr int ButtonWidth = 100;
+constexpr int ButtonWidth = 110;
 constexpr int ButtonHeight = 25;
 constexpr int LabelHeight = 16;  // a line of the 13 px font, descenders and ogonki included
 constexpr int EditHeight = 21;

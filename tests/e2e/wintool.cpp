@@ -28,7 +28,6 @@
 //                                 point of the screen, through the system's input queue
 //   wintool keys TITLE KEY...     brings TITLE to the front, then presses the keys: tab,
 //                                 space, enter, escape
-//   wintool icons TITLE           the sizes of the window's caption icons: big TAB small
 //   wintool fileicon FILE         the sizes in the file's first icon group, the one the
 //                                 shell shows, one per line
 //   wintool version FILE          the version resource: translation and string values
@@ -271,25 +270,6 @@ int Keys(HWND window, wchar_t** names, int count) {
     return 0;
 }
 
-int IconSize(HICON icon) {
-    ICONINFO info{};
-    if (!icon || !GetIconInfo(icon, &info)) return 0;
-    BITMAP bitmap{};
-    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
-    return bitmap.bmWidth;
-}
-
-int PrintWindowIcons(HWND window) {
-    DWORD_PTR big = 0, small = 0;
-    SendMessageTimeoutW(window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, TextTimeoutMs, &big);
-    SendMessageTimeoutW(window, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, TextTimeoutMs, &small);
-    Print(std::to_wstring(IconSize(reinterpret_cast<HICON>(big))) + L"\t" +
-          std::to_wstring(IconSize(reinterpret_cast<HICON>(small))));
-    return big && small ? 0 : 1;
-}
-
 int PrintFileIcon(const wchar_t* file) {
     const HMODULE module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return 1;
@@ -360,7 +340,7 @@ int NoBox() {
 
 int Usage() {
     std::fputs("usage: wintool wait|gone|watch|dismiss|front TITLE SECONDS"
-               " | list|rect|focus|close|owner|owned|cancel|dpi|icons TITLE | fits TITLE [BOLD...]"
+               " | list|rect|focus|close|owner|owned|cancel|dpi TITLE | fits TITLE [BOLD...]"
                " | resize TITLE W H | click TITLE X Y | keys TITLE KEY... | settext TITLE CLASS N TEXT | version|manifest|fileicon FILE\n", stderr);
     return 2;
 }
@@ -433,7 +413,6 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"owned") return PrintOwned(window);
     if (command == L"click" && argc == 5) return Click(window, _wtoi(argv[3]), _wtoi(argv[4]));
     if (command == L"keys") return Keys(window, argv + 3, argc - 3);
-    if (command == L"icons") return PrintWindowIcons(window);
     if (command == L"dpi") {
         Print(std::to_wstring(DpiOf(window)));
         return 0;
