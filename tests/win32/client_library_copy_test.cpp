@@ -113,4 +113,35 @@ TEST_F(UdfPayloads, ExistingFileIsReplacedAndAMissingFolderRaisesWithTheName) {
     }
     EXPECT_THROW(form.ExtractResourceToFile("no_such_payload", Narrow(temp.Path()) + "\\x.dll"), PlatformError);
 }
+
+TEST_F(UdfPayloads, TheErrorNamesTheLibraryNotTheTemporaryFile) {
+    const std::string library = Narrow(temp.Path()) + "\\udf\\ilva_udf.dll";
+    try {
+        form.ExtractResourceToFile("ilva_udf", library);
+        FAIL() << "no error";
+    } catch (const PlatformError& e) {
+        const std::string text = e.what();
+        EXPECT_TRUE(text.starts_with("Nie można utworzyć pliku \"" + library + "\". ")) << text;
+        EXPECT_EQ(text.find(".tmp"), std::string::npos) << text;
+    }
+}
+
+TEST_F(UdfPayloads, StaleTemporaryFilesDoNotBlockTheWrite) {
+    // One left read-only, one held open with no sharing by another program.
+    const std::wstring readOnly = temp.Create(L"welna_udf.dll.tmp", "stale");
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::wstring held = temp.Create(L"zbior.dll.tmp", "stale");
+    const unique_file holder(
+        CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder);
+    for (const char* name : {"welna_udf", "zbior"}) {
+        SCOPED_TRACE(name);
+        const std::wstring file = temp.Path() + L"\\" + Widen(name) + L".dll";
+        form.ExtractResourceToFile(name, Narrow(file));
+        EXPECT_EQ(Bytes(file), Bytes(WindowsPath(Widen(USTAWNIK_UDF_PAYLOAD_DIR) + L"/" + Widen(name) + L".dll")));
+        EXPECT_EQ(GetFileAttributesW((file + L".1.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_NE(GetFileAttributesW(held.c_str()), INVALID_FILE_ATTRIBUTES);  // left to its holder
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
 }  // namespace
