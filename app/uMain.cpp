@@ -79,10 +79,11 @@ void TfrmMain::FormShow() {
 // A failed first diagnosis must not leave the designer's names on screen:
 // an empty label says "not known yet", and the verdict is still not "OK".
 void TfrmMain::ClearPlaceholders() {
-    for (TLabel* label : {&lIB, &lFB, &lgds32, &lKom, &lZapora, &lZaporaInfo})
-        if (label->Caption == "lIB" || label->Caption == "lFB" || label->Caption == "lgds32" ||
-            label->Caption == "lKom" || label->Caption == "lZapora" || label->Caption == "lZaporaInfo")
-            label->Caption.clear();
+    const std::pair<TLabel*, const char*> placeholders[] = {
+        {&lIB, "lIB"}, {&lFB, "lFB"}, {&lgds32, "lgds32"}, {&lKom, "lKom"}, {&lZapora, "lZapora"},
+        {&lZaporaInfo, "lZaporaInfo"}};
+    for (const auto& [label, placeholder] : placeholders)
+        if (label->Caption == placeholder) label->Caption.clear();
     if (mKomunikaty.Lines == std::vector<std::string>{"mKomunikaty"}) mKomunikaty.Lines.clear();
 }
 

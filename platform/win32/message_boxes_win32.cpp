@@ -24,10 +24,13 @@ MessageBoxOwner::~MessageBoxOwner() {
         owners.erase(std::next(it).base());
 }
 
+// A window not shown yet (the main window during its first diagnosis) owns
+// no box: an owned box has no taskbar button of its own, and with its owner
+// hidden nothing would lead the user to it.
 HWND MessageBoxOwner::Current() {
     const auto& owners = Owners();
     for (auto it = owners.rbegin(); it != owners.rend(); ++it)
-        if (IsWindow(*it)) return *it;
+        if (IsWindow(*it) && IsWindowVisible(*it)) return *it;
     return nullptr;
 }
 

@@ -15,8 +15,9 @@ public:
 // modal dialog in front of it while that is open (a box raised from the scan
 // dialog must not open behind it). Each such window holds one of these for
 // its lifetime, from creation (WM_CREATE, WM_INITDIALOG) to WM_DESTROY; the
-// most recent one still alive owns the boxes. Main thread only. With none
-// (the automatic way never makes a window) a box stands alone.
+// most recent one that is alive and shown owns the boxes. Main thread only.
+// With none (the automatic way never makes a window; the main window's first
+// diagnosis runs before it shows) a box stands alone, with a taskbar button.
 class MessageBoxOwner {
 public:
     explicit MessageBoxOwner(HWND window);
