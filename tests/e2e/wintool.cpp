@@ -26,8 +26,6 @@
 //                                 class TAB fits TAB text width TAB room TAB text
 //   wintool click TITLE X Y       brings TITLE to the front, then a left click at that
 //                                 point of the screen, through the system's input queue
-//   wintool keys TITLE KEY...     brings TITLE to the front, then presses the keys: tab,
-//                                 space, enter, escape
 //   wintool fileicon FILE         the sizes in the file's first icon group, the one the
 //                                 shell shows, one per line
 //   wintool version FILE          the version resource: translation and string values
@@ -252,24 +250,6 @@ int Click(HWND window, int x, int y) {
     return SendInput(3, clicks, sizeof(INPUT)) == 3 ? 0 : 1;
 }
 
-// Keys by name, to the window brought to the front first.
-int Keys(HWND window, wchar_t** names, int count) {
-    SetForegroundWindow(window);
-    for (int i = 0; i < count; ++i) {
-        const std::wstring name = names[i];
-        const WORD key = name == L"tab" ? VK_TAB : name == L"space" ? VK_SPACE : name == L"enter" ? VK_RETURN
-                       : name == L"escape" ? VK_ESCAPE : 0;
-        if (!key) return 2;
-        INPUT press[2]{};
-        press[0].type = press[1].type = INPUT_KEYBOARD;
-        press[0].ki.wVk = press[1].ki.wVk = key;
-        press[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        if (SendInput(2, press, sizeof(INPUT)) != 2) return 1;
-        Sleep(50);
-    }
-    return 0;
-}
-
 int PrintFileIcon(const wchar_t* file) {
     const HMODULE module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return 1;
@@ -341,7 +321,7 @@ int NoBox() {
 int Usage() {
     std::fputs("usage: wintool wait|gone|watch|dismiss|front TITLE SECONDS"
                " | list|rect|focus|close|owner|owned|cancel|dpi TITLE | fits TITLE [BOLD...]"
-               " | resize TITLE W H | click TITLE X Y | keys TITLE KEY... | settext TITLE CLASS N TEXT | version|manifest|fileicon FILE\n", stderr);
+               " | resize TITLE W H | click TITLE X Y | settext TITLE CLASS N TEXT | version|manifest|fileicon FILE\n", stderr);
     return 2;
 }
 
@@ -378,8 +358,7 @@ int wmain(int argc, wchar_t** argv) {
         return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0) ? 0 : 1;
     }
     if (argc == 3 && command == L"manifest") return PrintManifest(argv[2]);
-    if (argc > 4 && command != L"resize" && command != L"settext" && command != L"fits" && command != L"click" &&
-        command != L"keys")
+    if (argc > 4 && command != L"resize" && command != L"settext" && command != L"fits" && command != L"click")
         return Usage();
 
     const HWND window = TopLevel(title);
@@ -412,7 +391,6 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
     if (command == L"owned") return PrintOwned(window);
     if (command == L"click" && argc == 5) return Click(window, _wtoi(argv[3]), _wtoi(argv[4]));
-    if (command == L"keys") return Keys(window, argv + 3, argc - 3);
     if (command == L"dpi") {
         Print(std::to_wstring(DpiOf(window)));
         return 0;
