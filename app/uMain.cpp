@@ -97,8 +97,6 @@ void TfrmMain::btnZatwierdzClick() {}
 
 void TfrmMain::btnFindClick() {}
 
-void TfrmMain::rUtlClick() {}
-
 std::string TfrmMain::AddTrailingBackslash(const std::string& S) {
     if (S.empty() || S.back() == '\\') return S;
     return S + "\\";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "app/installer.h"
 #include "platform/platform.h"
 #include "server/uInfo.h"
 
@@ -70,6 +71,13 @@ public:
     void btnFindClick();
     void rUtlClick();
 
+    void FindInstaller(const std::string& Dir, std::string& Found);
+    void GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port);
+    void IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax);
+    void IdHTTPWork(TWorkMode AWorkMode, std::int64_t AWorkCount);
+    // The digest a downloaded installer must have; the build's by default.
+    std::string InstallerSha256 = ExpectedInstallerSha256();
+
     void ExtractResourceToFile(const std::string& ResName, const std::string& FileName);
     bool IsFirebirdPortOpen();
     bool CheckClientVersion(TServerKind Kind, const std::string& Letter, bool Report);
@@ -89,10 +97,18 @@ private:
     std::string ServerExecutableName(const std::string& Letter);
     void RefreshFirewall();
     void ShowPathMessages(bool classicServer);
+    bool InstallerVerified(const std::string& path);
+    void SearchCdDrives(const std::string& switches);
+    void DownloadInstaller(const std::string& switches);
+    std::vector<std::uint8_t> FetchInstaller();
+    void SaveVerifiedInstaller(const std::vector<std::uint8_t>& body, const std::string& target);
 
     Platform& platform_;
     std::unique_ptr<TSerwerInfo> FSerwerInfo;
     std::int64_t FDownloadSize = 0;
+    // The HTTP client's proxy, as the form stores it until a download sets it.
+    std::string FProxyHost;
+    std::int32_t FProxyPort = 3128;
     bool FRepairMode = false;
 };
 

@@ -1,11 +1,16 @@
 #pragma once
+#include "drives.h"
 #include "files.h"
 #include "firewall.h"
+#include "hashing.h"
+#include "http.h"
 #include "library_loader.h"
 #include "message_box.h"
+#include "message_pump.h"
 #include "registry.h"
 #include "resources.h"
 #include "services.h"
+#include "shell.h"
 #include "system_info.h"
 #include "version_info.h"
 #include "top_level_windows.h"
@@ -24,4 +29,9 @@ struct Platform {
     Firewall& firewall;
     ProgramResources& resources;
     WaitingWindow& waiting;
+    HttpClient& http;
+    Shell& shell;
+    Drives& drives;
+    Hashing& hashing;
+    MessagePump& pump;
 };

@@ -30,12 +30,19 @@ std::string SimulatedWindows::Fold(const std::string& s) {
 
 void SimulatedWindows::SetRegistryString(RootKey root, const std::string& key,
                                          const std::string& name, const std::string& value) {
-    registry_[{root, Fold(key)}][Fold(name)] = RegistryValue{true, value};
+    registry_[{root, Fold(key)}][Fold(name)] = RegistryValue{true, value, {}};
 }
 
 void SimulatedWindows::SetRegistryDword(RootKey root, const std::string& key,
                                         const std::string& name) {
-    registry_[{root, Fold(key)}][Fold(name)] = RegistryValue{false, ""};
+    registry_[{root, Fold(key)}][Fold(name)] = RegistryValue{false, "", {}};
+}
+
+void SimulatedWindows::SetRegistryDword(RootKey root, const std::string& key,
+                                        const std::string& name, std::uint32_t value) {
+    RegistryValue v{false, "", {}};
+    for (int i = 0; i < 4; ++i) v.bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    registry_[{root, Fold(key)}][Fold(name)] = v;
 }
 
 void SimulatedWindows::CreateRegistryKey(RootKey root, const std::string& key) {

@@ -20,20 +20,29 @@ class SimulatedWindows final : public Registry,
                                public MessageBoxes,
                                public Firewall,
                                public ProgramResources,
-                               public WaitingWindow {
+                               public WaitingWindow,
+                               public HttpClient,
+                               public Shell,
+                               public Drives,
+                               public Hashing,
+                               public MessagePump {
 public:
     Platform platform() {
-        return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
+        return Platform{*this, *this, *this, *this, *this, *this, *this, *this,
+                        *this, *this, *this, *this, *this, *this, *this, *this};
     }
 
     // --- registry
     struct RegistryValue {
         bool isString = true;
         std::string text;
+        std::vector<std::uint8_t> bytes;  // the data of a value that is not a string
     };
     void SetRegistryString(RootKey root, const std::string& key, const std::string& name,
                            const std::string& value);
     void SetRegistryDword(RootKey root, const std::string& key, const std::string& name);
+    void SetRegistryDword(RootKey root, const std::string& key, const std::string& name,
+                          std::uint32_t value);
     void CreateRegistryKey(RootKey root, const std::string& key);
 
     // --- services and windows
@@ -101,6 +110,31 @@ public:
     bool hourglassCursor = false;
     int waitingShowCount = 0;
 
+    // --- the installer's world (simulated_installer.cpp)
+    // Adds a file and every folder above it up to the drive's root.
+    void AddFileInFolders(const std::string& path, std::vector<std::uint8_t> bytes = {});
+    std::set<std::string> hiddenEntries;        // hidden or system files and folders
+    std::set<std::string> unreadableFiles;      // the hash cannot read them
+    std::map<char, unsigned> driveTypes;        // letter -> type; missing: no such drive
+    int processedMessages = 0;
+    bool waitingUnknownProgress = false;
+    struct StartedProgram {
+        std::string file;
+        std::string parameters;
+    };
+    std::vector<StartedProgram> startedPrograms;
+    struct HttpAnswer {
+        bool unreachable = false;
+        int status = 200;
+        std::string statusLine = "HTTP/1.1 200 OK";
+        std::vector<std::uint8_t> body;
+        std::optional<std::int64_t> announced;  // missing: the body's length
+        std::size_t pieceSize = 100;
+        std::optional<std::size_t> cutAfter;  // the connection breaks after these bytes
+    };
+    HttpAnswer httpAnswer;
+    std::vector<HttpGetRequest> httpRequests;
+
     std::vector<std::string> calls;
 
     // Interfaces
@@ -134,6 +168,18 @@ public:
     void Show(const std::string& text, bool showProgress) override;
     void SetProgress(int position) override;
     void Hide() override;
+    void SetProgressUnknown() override;
+    std::optional<std::vector<std::uint8_t>> ReadRawValue(RootKey root, const std::string& key,
+                                                          const std::string& valueName,
+                                                          std::size_t bufferSize) override;
+    void Get(const HttpGetRequest& request, HttpBodySink& sink) override;
+    void Open(const std::string& file, const std::string& parameters) override;
+    unsigned DriveType(const std::string& root) override;
+    std::optional<std::string> FindFirstName(const std::string& pattern) override;
+    void VisitEntries(const std::string& wildcard,
+                      const std::function<bool(const FolderEntry&)>& visit) override;
+    std::string FileSha256(const std::string& path) override;
+    void ProcessMessages() override;
 
 private:
     static std::string Fold(const std::string& s);
