@@ -34,3 +34,20 @@ std::optional<std::string> Win32Registry::ReadString(RootKey root, const std::st
     // The stored text ends at its first NUL, whether or not the writer stored one.
     return Narrow(std::wstring(data.data()));
 }
+
+// The byte-oriented query, so that a text value arrives as the single-byte
+// text that the buffer size counts.
+std::optional<std::vector<std::uint8_t>> Win32Registry::ReadRawValue(RootKey root, const std::string& key,
+                                                                     const std::string& valueName,
+                                                                     std::size_t bufferSize) {
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(Hive(root), Widen(key).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
+        return std::nullopt;
+    unique_hkey opened(raw);
+    std::vector<std::uint8_t> data(bufferSize, 0);
+    DWORD size = static_cast<DWORD>(data.size());
+    if (RegQueryValueExA(opened.get(), valueName.c_str(), nullptr, nullptr, data.data(), &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    data.resize(size);
+    return data;
+}
