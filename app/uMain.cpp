@@ -93,8 +93,6 @@ void TfrmMain::edPathExit() { RefreshStatus(); }
 
 void TfrmMain::TimerTimer() { RefreshStatus(); }
 
-void TfrmMain::btnZatwierdzClick() {}
-
 void TfrmMain::btnFindClick() {}
 
 void TfrmMain::rUtlClick() {}

@@ -70,6 +70,9 @@ public:
     void btnFindClick();
     void rUtlClick();
 
+    bool SwitchServer(bool CreateServices);
+    void RenameDirectoryAside(const std::string& Directory);
+
     void ExtractResourceToFile(const std::string& ResName, const std::string& FileName);
     bool IsFirebirdPortOpen();
     bool CheckClientVersion(TServerKind Kind, const std::string& Letter, bool Report);
@@ -89,6 +92,10 @@ private:
     std::string ServerExecutableName(const std::string& Letter);
     void RefreshFirewall();
     void ShowPathMessages(bool classicServer);
+    bool ConfirmServerClose(const std::string& serverName);
+    void SwitchServices(const std::string& Letter, bool CreateServices);
+    void SwitchApplications(TServerKind Target);
+    void MoveInterBaseAside();
 
     Platform& platform_;
     std::unique_ptr<TSerwerInfo> FSerwerInfo;

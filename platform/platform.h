@@ -3,6 +3,7 @@
 #include "firewall.h"
 #include "library_loader.h"
 #include "message_box.h"
+#include "processes.h"
 #include "registry.h"
 #include "resources.h"
 #include "services.h"
@@ -24,4 +25,5 @@ struct Platform {
     Firewall& firewall;
     ProgramResources& resources;
     WaitingWindow& waiting;
+    Processes& processes;
 };

@@ -70,6 +70,13 @@ std::optional<ServiceStatus> SimulatedWindows::QueryStatus(const std::string& se
     if (!serviceManagerReachable) return std::nullopt;
     auto it = services.find(serviceName);
     if (it == services.end()) return std::nullopt;
+    auto pending = pendingStatuses_.find(serviceName);
+    if (pending != pendingStatuses_.end() && !pending->second.empty()) {
+        const ServiceStatus next = pending->second.front();
+        pending->second.pop_front();
+        SetServiceState(serviceName, next);
+        return next;
+    }
     return it->second;
 }
 
