@@ -34,3 +34,23 @@ std::optional<std::string> Win32Registry::ReadString(RootKey root, const std::st
     // The stored text ends at its first NUL, whether or not the writer stored one.
     return Narrow(std::wstring(data.data()));
 }
+
+bool Win32Registry::KeyExists(RootKey root, const std::string& key) {
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(Hive(root), Widen(key).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
+    unique_hkey opened(raw);
+    return true;
+}
+
+void Win32Registry::WriteString(RootKey root, const std::string& key, const std::string& valueName,
+                                const std::string& value) {
+    HKEY raw = nullptr;
+    LONG rc = RegCreateKeyExW(Hive(root), Widen(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                              nullptr, &raw, nullptr);
+    if (rc != ERROR_SUCCESS) ThrowSystemError(static_cast<DWORD>(rc));
+    unique_hkey opened(raw);
+    const std::wstring data = Widen(value);
+    rc = RegSetValueExW(opened.get(), Widen(valueName).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    if (rc != ERROR_SUCCESS) ThrowSystemError(static_cast<DWORD>(rc));
+}
