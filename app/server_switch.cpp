@@ -84,12 +84,12 @@ void TfrmMain::SwitchApplications(TServerKind Target) {
 }
 
 void TfrmMain::MoveInterBaseAside() {
-    const std::string directory = FSerwerInfo->GetServerDirectory(skInterBase);
-    if (!platform_.files.DirectoryExists(directory)) return;
+    const std::string directory = WithoutTrailingBackslashes(FSerwerInfo->GetServerDirectory(skInterBase));
+    if (directory.empty() || !platform_.files.DirectoryExists(directory)) return;
     // A registry that names the new server's own folder (or one around it) as
     // InterBase's must not take the server just set up away with it.
     if (IsSameOrInside(edPath.Text, directory)) return;
-    RenameDirectoryAside(WithoutTrailingBackslashes(directory));
+    RenameDirectoryAside(directory);
 }
 
 void TfrmMain::RenameDirectoryAside(const std::string& Directory) {

@@ -40,7 +40,7 @@ bool SimulatedWindows::Start(const std::string& name) {
         pendingStatuses_.erase(name);
     } else {
         SetServiceState(name, script->second.front());
-        pendingStatuses_[name].assign(script->second.begin() + 1, script->second.end());
+        pendingStatuses_[name].assign(script->second.begin(), script->second.end());
     }
     auto also = serviceStartsAlso.find(name);
     if (also != serviceStartsAlso.end() && services.count(also->second) &&
@@ -58,7 +58,7 @@ bool SimulatedWindows::RequestStop(const std::string& name) {
         pendingStatuses_.erase(name);
         SetServiceState(name, {ServiceState::Stopped, 0, 0});
     } else {
-        pendingStatuses_[name].assign(script->second.begin() + 1, script->second.end());
+        pendingStatuses_[name].assign(script->second.begin(), script->second.end());
         SetServiceState(name, script->second.front());
     }
     return true;
