@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "app/uMain.h"
-#include "app/waiting_shown.h"
+#include "installer/uWaiting.h"
 #include "common/uQelGlobals.h"
 #include "platform/errors.h"
 
@@ -72,7 +72,7 @@ void TfrmMain::SearchCdDrives(const std::string& switches) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::string root = std::string(1, letter) + ":\\";
         if (platform_.drives.DriveType(root) != drive::CdRom) continue;
-        WaitingShown waiting(platform_.waiting, PleaseWait, false);
+        WaitingGuard waiting(platform_.waiting, PleaseWait, false);
         std::string found;
         FindInstaller(root, found);
         if (!found.empty() && platform_.files.FileExists(found)) platform_.shell.Open(found, switches);

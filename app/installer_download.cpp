@@ -2,7 +2,7 @@
 #include <cctype>
 
 #include "app/uMain.h"
-#include "app/waiting_shown.h"
+#include "installer/uWaiting.h"
 #include "platform/errors.h"
 
 // The digest of the maker's installer is a build setting (USTAWNIK_INSTALLER_SHA256).
@@ -50,7 +50,8 @@ void TfrmMain::IdHTTPWork(TWorkMode, std::int64_t AWorkCount) {
         platform_.waiting.SetProgressUnknown();
         return;
     }
-    platform_.waiting.SetProgress(static_cast<int>(std::min<std::int64_t>(AWorkCount * 100 / FDownloadSize, 100)));
+    SetWaitingProgress(platform_.waiting,
+                       static_cast<std::int32_t>(std::min<std::int64_t>(AWorkCount * 100 / FDownloadSize, 100)));
 }
 
 // Nothing downloaded is started unless it is the maker's file, byte for byte:
@@ -87,7 +88,7 @@ std::vector<std::uint8_t> TfrmMain::FetchInstaller() {
     request.readTimeoutMs = ReadTimeoutMs;
 
     BodyInMemory body(*this);
-    WaitingShown waiting(platform_.waiting, "Proszę czekać...", true);
+    WaitingGuard waiting(platform_.waiting, "Proszę czekać...", true);
     try {
         platform_.http.Get(request, body);
     } catch (const std::exception& e) {

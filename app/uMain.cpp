@@ -93,8 +93,6 @@ void TfrmMain::edPathExit() { RefreshStatus(); }
 
 void TfrmMain::TimerTimer() { RefreshStatus(); }
 
-void TfrmMain::btnZatwierdzClick() {}
-
 void TfrmMain::btnFindClick() {}
 
 std::string TfrmMain::AddTrailingBackslash(const std::string& S) {

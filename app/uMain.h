@@ -71,6 +71,8 @@ public:
     void btnFindClick();
     void rUtlClick();
 
+    bool SwitchServer(bool CreateServices);
+    void RenameDirectoryAside(const std::string& Directory);
     void FindInstaller(const std::string& Dir, std::string& Found);
     void GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port);
     void IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax);
@@ -97,6 +99,10 @@ private:
     std::string ServerExecutableName(const std::string& Letter);
     void RefreshFirewall();
     void ShowPathMessages(bool classicServer);
+    bool ConfirmServerClose(const std::string& serverName);
+    void SwitchServices(const std::string& Letter, bool CreateServices);
+    void SwitchApplications(TServerKind Target);
+    void MoveInterBaseAside();
     bool InstallerVerified(const std::string& path);
     void SearchCdDrives(const std::string& switches);
     void DownloadInstaller(const std::string& switches);

@@ -6,6 +6,7 @@
 #include "http.h"
 #include "library_loader.h"
 #include "message_box.h"
+#include "processes.h"
 #include "message_pump.h"
 #include "registry.h"
 #include "resources.h"
@@ -29,6 +30,7 @@ struct Platform {
     Firewall& firewall;
     ProgramResources& resources;
     WaitingWindow& waiting;
+    Processes& processes;
     HttpClient& http;
     Shell& shell;
     Drives& drives;

@@ -15,16 +15,8 @@
 #include "platform/win32/system_info_win32.h"
 #include "platform/win32/top_level_windows_win32.h"
 #include "platform/win32/version_info_win32.h"
-
-namespace {
-// Until the progress window has a view, long operations run without one.
-class NoWaitingWindow final : public WaitingWindow {
-public:
-    void Show(const std::string&, bool) override {}
-    void SetProgress(int) override {}
-    void Hide() override {}
-};
-}  // namespace
+#include "platform/win32/processes_win32.h"
+#include "installer/win32/waiting_window_win32.h"
 
 struct Win32Platform::Parts {
     Win32Registry registry;
@@ -37,7 +29,8 @@ struct Win32Platform::Parts {
     Win32MessageBoxes messages;
     Win32Firewall firewall;
     Win32ProgramResources resources;
-    NoWaitingWindow waiting;
+    Win32WaitingWindow waiting;
+    Win32Processes processes;
     Win32HttpClient http;
     Win32Shell shell;
     Win32Drives drives;
@@ -50,8 +43,8 @@ Win32Platform::Win32Platform()
       platform_(std::make_unique<Platform>(Platform{parts_->registry, parts_->services, parts_->versions,
                                                     parts_->libraries, parts_->windows, parts_->system,
                                                     parts_->files, parts_->messages, parts_->firewall,
-                                                    parts_->resources, parts_->waiting, parts_->http,
-                                                    parts_->shell, parts_->drives, parts_->hashing,
-                                                    parts_->pump})) {}
+                                                    parts_->resources, parts_->waiting, parts_->processes,
+                                                    parts_->http, parts_->shell, parts_->drives,
+                                                    parts_->hashing, parts_->pump})) {}
 
 Win32Platform::~Win32Platform() = default;

@@ -21,6 +21,7 @@ class SimulatedWindows final : public Registry,
                                public Firewall,
                                public ProgramResources,
                                public WaitingWindow,
+                               public Processes,
                                public HttpClient,
                                public Shell,
                                public Drives,
@@ -28,7 +29,7 @@ class SimulatedWindows final : public Registry,
                                public MessagePump {
 public:
     Platform platform() {
-        return Platform{*this, *this, *this, *this, *this, *this, *this, *this,
+        return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this,
                         *this, *this, *this, *this, *this, *this, *this, *this};
     }
 
@@ -110,6 +111,31 @@ public:
     bool hourglassCursor = false;
     int waitingShowCount = 0;
 
+    // --- service configuration and scripted behaviour
+    struct ServiceConfig {
+        std::string displayName;
+        std::string commandLine;
+        std::uint32_t startType = 3;
+        std::uint32_t type = 272;
+    };
+    std::map<std::string, ServiceConfig> serviceConfigs;
+    // Statuses a service reports in turn after a start or a stop request, one
+    // per status query; the last one stays. Without one the service reaches
+    // its target at once.
+    std::map<std::string, std::vector<ServiceStatus>> startScripts, stopScripts;
+    // Starting the first also starts the second (a guardian and its server).
+    std::map<std::string, std::string> serviceStartsAlso;
+    // Marked for deletion while still running: gone once stopped.
+    std::set<std::string> servicesMarkedForDeletion;
+    // Registry keys whose writes are refused with this system text.
+    std::map<std::string, std::string> refusedRegistryWrites;
+    // Directories that cannot be moved (a file in them is open).
+    std::set<std::string> directoriesInUse;
+
+    // --- processes: a program started opens the window of its path, if any
+    std::vector<std::string> startedProcesses;
+    std::map<std::string, std::pair<std::string, std::string>> windowOfProgram;  // path -> class, title
+    bool processCreationRefused = false;
     // --- the installer's world (simulated_installer.cpp)
     // Adds a file and every folder above it up to the drive's root.
     void AddFileInFolders(const std::string& path, std::vector<std::uint8_t> bytes = {});
@@ -168,6 +194,17 @@ public:
     void Show(const std::string& text, bool showProgress) override;
     void SetProgress(int position) override;
     void Hide() override;
+    bool Create(const ServiceDefinition& definition) override;
+    bool Delete(const std::string& serviceName) override;
+    bool Start(const std::string& serviceName) override;
+    bool RequestStop(const std::string& serviceName) override;
+    void PostClose(const std::string& className, const std::string& title) override;
+    bool KeyExists(RootKey root, const std::string& key) override;
+    void WriteString(RootKey root, const std::string& key, const std::string& valueName,
+                     const std::string& value) override;
+    bool RenameDirectory(const std::string& from, const std::string& to) override;
+    bool Launch(const std::string& commandLine) override;
+    bool RegistryKeyPresent(RootKey root, const std::string& key) const;
     void SetProgressUnknown() override;
     std::optional<std::vector<std::uint8_t>> ReadRawValue(RootKey root, const std::string& key,
                                                           const std::string& valueName,
@@ -182,6 +219,8 @@ public:
     void ProcessMessages() override;
 
 private:
+    void SetServiceState(const std::string& name, ServiceStatus status);
+    std::map<std::string, std::deque<ServiceStatus>> pendingStatuses_;
     static std::string Fold(const std::string& s);
     std::map<std::pair<RootKey, std::string>, std::map<std::string, RegistryValue>> registry_;
     void MoveFileState(const std::string& from, const std::string& to);

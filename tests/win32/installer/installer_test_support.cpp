@@ -10,6 +10,7 @@
 #include "platform/win32/http_win32.h"
 #include "platform/win32/library_loader_win32.h"
 #include "platform/win32/message_pump_win32.h"
+#include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/resources_win32.h"
 #include "platform/win32/services_win32.h"
@@ -130,13 +131,15 @@ struct InstallerPlatform::Parts {
     FirewallOff firewall;
     Win32ProgramResources resources;
     RecordedWaiting waiting;
+    Win32Processes processes;
     Win32HttpClient http;
     Win32Shell shell;
     Win32Drives drives;
     Win32Hashing hashing;
     Win32MessagePump pump;
-    Platform platform{registry, services, versions, libraries, windows, system, files, messages,
-                      firewall, resources, waiting,  http,     shell,     drives,  hashing, pump};
+    Platform platform{registry, services, versions, libraries, windows,   system,
+                      files,    messages, firewall, resources, waiting,   processes,
+                      http,     shell,    drives,   hashing,   pump};
 };
 
 InstallerPlatform::InstallerPlatform() : parts_(std::make_unique<Parts>()) {}
