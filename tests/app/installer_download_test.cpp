@@ -185,3 +185,19 @@ TEST_F(Download, RepairSwitchesReachTheDownloadedInstaller) {
     EXPECT_EQ(Started(), std::vector<std::string>{InTemp + " /FORCE"});
 }
 }  // namespace
+
+namespace {
+// A workstation with nothing installed: the automatic configuration asks to
+// install, the CD is declined and the download accepted.
+TEST_F(Download, AutomaticConfigurationDownloadsAndStartsTheInstaller) {
+    form.FormShow();
+    ASSERT_NE(form.lKom.Caption, "OK");
+    windows.shownBoxes.clear();
+    Answer({mb::IdYes, mb::IdNo, mb::IdYes});
+    form.btnZatwierdzClick();
+    EXPECT_EQ(Questions(), (std::vector<std::string>{"Program zainstaluje serwer Firebird.\rCzy kontynuować?",
+                                                     CdQuestion, DownloadQuestion}));
+    EXPECT_EQ(Started(), std::vector<std::string>{InTemp + " /SILENT /COPYFBCLIENT"});
+    EXPECT_FALSE(windows.waitingShown);
+}
+}  // namespace
