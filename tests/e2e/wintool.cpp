@@ -15,6 +15,7 @@
 //   wintool answer TITLE ID SECONDS  a message box TITLE: prints its texts and presses
 //                                 the button ID (1 OK, 6 Yes, 7 No); 1 when none came
 //   wintool press TITLE TEXT      clicks the button TEXT of the window TITLE
+//   wintool click TITLE TEXT      clicks the notifying label TEXT (a link) of the window TITLE
 //   wintool version FILE          the version resource: translation and string values
 //   wintool manifest FILE         the application manifest the file carries
 // Texts are UTF-8 with CR, LF and TAB written as \r, \n and \t.
@@ -150,7 +151,7 @@ int PrintManifest(const wchar_t* file) {
 }
 
 int Usage() {
-    std::fputs("usage: wintool wait|gone|watch|dismiss TITLE SECONDS | answer TITLE ID SECONDS | press TITLE TEXT"
+    std::fputs("usage: wintool wait|gone|watch|dismiss TITLE SECONDS | answer TITLE ID SECONDS | press|click TITLE TEXT"
                " | list|rect|focus|close TITLE"
                " | resize TITLE W H | version|manifest FILE\n", stderr);
     return 2;
@@ -188,6 +189,14 @@ int wmain(int argc, wchar_t** argv) {
         if (!window) return NoWindow();
         const HWND button = FindWindowExW(window, nullptr, L"Button", argv[3]);
         return button && PostMessageW(button, BM_CLICK, 0, 0) ? 0 : 1;
+    }
+    if (argc == 4 && command == L"click") {
+        const HWND window = TopLevel(title);
+        if (!window) return NoWindow();
+        const HWND label = FindWindowExW(window, nullptr, L"Static", argv[3]);
+        if (!label) return 1;
+        const int id = GetDlgCtrlID(label);
+        return PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(label)) ? 0 : 1;
     }
 
     const HWND window = TopLevel(title);
