@@ -15,12 +15,17 @@ constexpr unsigned ConnectTimeoutMs = 5000;
 constexpr unsigned ReadTimeoutMs = 0;
 constexpr const char* Accept = "text/html, */*";
 constexpr const char* UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+constexpr std::int64_t MaxReserved = 256 * 1024 * 1024;
 
 // The body in memory, with the client's progress events passed to the form.
 class BodyInMemory final : public HttpBodySink {
 public:
     explicit BodyInMemory(TfrmMain& form) : form_(form) {}
-    void WorkBegin(std::int64_t announced) override { form_.IdHTTPWorkBegin(TWorkMode::wmRead, announced); }
+    void WorkBegin(std::int64_t announced) override {
+        // Room for the announced body at once, within reason: the length is the server's word.
+        if (announced > 0 && announced <= MaxReserved) body.reserve(static_cast<std::size_t>(announced));
+        form_.IdHTTPWorkBegin(TWorkMode::wmRead, announced);
+    }
     void Work(const std::uint8_t* piece, std::size_t size, std::int64_t count) override {
         body.insert(body.end(), piece, piece + size);
         form_.IdHTTPWork(TWorkMode::wmRead, count);

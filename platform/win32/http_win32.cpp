@@ -18,7 +18,7 @@ struct InternetHandleTraits {
 };
 using unique_hinternet = UniqueHandle<InternetHandleTraits>;
 
-constexpr DWORD PieceSize = 64 * 1024;
+constexpr DWORD PieceSize = 256 * 1024;
 
 // WinHTTP's errors have their texts in winhttp.dll, not in the system's table.
 std::string HttpMessage(DWORD code) {
