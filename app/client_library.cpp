@@ -69,7 +69,13 @@ void TfrmMain::CopyClientLibrary(const std::string& ServerDir, const std::string
         }
         if (!files.RenameFile(target, backup)) backup.clear();
     }
-    // A refused copy must not leave the workstation without any gds32.dll.
-    if (!files.CopyFileOver(ServerDir + "bin\\fbclient.dll", target) && !backup.empty())
-        files.RenameFile(backup, target);
+    // A refused or failed copy must not leave the workstation without any gds32.dll.
+    bool copied = false;
+    try {
+        copied = files.CopyFileOver(ServerDir + "bin\\fbclient.dll", target);
+    } catch (...) {
+        if (!backup.empty()) files.RenameFile(backup, target);
+        throw;
+    }
+    if (!copied && !backup.empty()) files.RenameFile(backup, target);
 }

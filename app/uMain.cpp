@@ -136,11 +136,7 @@ void TfrmMain::ShowHandlerError(const std::exception& error) {
     ShowApplicationError(platform_.messages, error);
 }
 
-void TfrmMain::btnZatwierdzClick() {}
-
 void TfrmMain::btnFindClick() {}
-
-void TfrmMain::rUtlClick() {}
 
 std::string TfrmMain::AddTrailingBackslash(const std::string& S) {
     if (S.empty() || S.back() == '\\') return S;

@@ -8,6 +8,7 @@
 
 #include "app/controls.h"
 #include "app/form_message_boxes.h"
+#include "app/installer.h"
 #include "platform/platform.h"
 #include "server/uInfo.h"
 
@@ -84,6 +85,15 @@ public:
     void btnFindClick();
     void rUtlClick();
 
+    bool SwitchServer(bool CreateServices);
+    void RenameDirectoryAside(const std::string& Directory);
+    void FindInstaller(const std::string& Dir, std::string& Found);
+    void GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port);
+    void IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax);
+    void IdHTTPWork(TWorkMode AWorkMode, std::int64_t AWorkCount);
+    // The digest a downloaded installer must have; the build's by default.
+    std::string InstallerSha256 = ExpectedInstallerSha256();
+
     void ExtractResourceToFile(const std::string& ResName, const std::string& FileName);
     bool IsFirebirdPortOpen();
     bool CheckClientVersion(TServerKind Kind, const std::string& Letter, bool Report);
@@ -123,11 +133,23 @@ private:
     void ClearPlaceholders();
     void ShowLocalAddresses();
     std::string FreeTemporaryName(const std::string& FileName);
+    bool ConfirmServerClose(const std::string& serverName);
+    void SwitchServices(const std::string& Letter, bool CreateServices);
+    void SwitchApplications(TServerKind Target);
+    void MoveInterBaseAside();
+    bool InstallerVerified(const std::string& path);
+    void SearchCdDrives(const std::string& switches);
+    void DownloadInstaller(const std::string& switches);
+    std::vector<std::uint8_t> FetchInstaller();
+    void SaveVerifiedInstaller(const std::vector<std::uint8_t>& body, const std::string& target);
 
     FormMessageBoxes boxes_;
     Platform platform_;  // the caller's, with boxes_ in front of its message boxes
     std::unique_ptr<TSerwerInfo> FSerwerInfo;
     std::int64_t FDownloadSize = 0;
+    // The HTTP client's proxy, as the form stores it until a download sets it.
+    std::string FProxyHost;
+    std::int32_t FProxyPort = 3128;
     bool FRepairMode = false;
     int FOpenDiagnoses = 0;
     bool FDiagnosisFailed = false;

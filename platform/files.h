@@ -22,4 +22,7 @@ public:
     // Renames over an existing target; PlatformError when refused.
     virtual void RenameOver(const std::string& from, const std::string& to) = 0;
     virtual void RemoveFile(const std::string& path) = 0;
+    // Moves a directory to a new name on the same volume; false when refused
+    // (the name is taken, a file in it is open).
+    virtual bool RenameDirectory(const std::string& from, const std::string& to) = 0;
 };

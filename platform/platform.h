@@ -1,11 +1,17 @@
 #pragma once
+#include "drives.h"
 #include "files.h"
 #include "firewall.h"
+#include "hashing.h"
+#include "http.h"
 #include "library_loader.h"
 #include "message_box.h"
+#include "processes.h"
+#include "message_pump.h"
 #include "registry.h"
 #include "resources.h"
 #include "services.h"
+#include "shell.h"
 #include "system_info.h"
 #include "version_info.h"
 #include "top_level_windows.h"
@@ -24,11 +30,17 @@ struct Platform {
     Firewall& firewall;
     ProgramResources& resources;
     WaitingWindow& waiting;
+    Processes& processes;
+    HttpClient& http;
+    Shell& shell;
+    Drives& drives;
+    Hashing& hashing;
+    MessagePump& pump;
 
     // The same platform with other message boxes in front of its own; a new
     // member above belongs here too.
     Platform WithMessages(MessageBoxes& boxes) const {
-        return Platform{registry, services, versions, libraries, windows, system,
-                        files, boxes, firewall, resources, waiting};
+        return Platform{registry, services, versions, libraries, windows, system, files, boxes,
+                        firewall, resources, waiting, processes, http, shell, drives, hashing, pump};
     }
 };

@@ -19,6 +19,13 @@ struct ServiceStatus {
     std::uint32_t waitHint = 0;
 };
 
+struct ServiceDefinition {
+    std::string name;
+    std::string displayName;
+    std::string commandLine;  // the binary path name, the program's path quoted
+    std::uint32_t startType = 3;  // 2 automatic, 3 on demand
+};
+
 class ServiceManager {
 public:
     virtual ~ServiceManager() = default;
@@ -28,4 +35,18 @@ public:
     // Opens the local manager with every right and closes it again; raises
     // PlatformError with the system's text when the open is refused.
     virtual void OpenWithAllAccess() = 0;
+
+    // Creates a service of its own process that may interact with the desktop
+    // (type 272), run by the local system account, normal error control, no
+    // group and no dependencies; false when the manager cannot be opened for
+    // creating or the creation is refused (the name exists, for one).
+    virtual bool Create(const ServiceDefinition& definition) = 0;
+    // Marks the service for deletion; false when it cannot be opened or marked.
+    virtual bool Delete(const std::string& serviceName) = 0;
+    // Opens the service to start it and query it, and starts it without
+    // arguments; false when either fails (a running service cannot start).
+    virtual bool Start(const std::string& serviceName) = 0;
+    // Opens the service to stop it and query it, and asks it to stop; false
+    // when either fails.
+    virtual bool RequestStop(const std::string& serviceName) = 0;
 };

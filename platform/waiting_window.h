@@ -11,6 +11,9 @@ public:
     virtual void Show(const std::string& text, bool showProgress) = 0;
     // Moves the bar (limited to 0..100) and processes the pending messages.
     virtual void SetProgress(int position) = 0;
+    // For work of unknown length: the bar shows activity rather than a share,
+    // and the pending messages are processed.
+    virtual void SetProgressUnknown() { SetProgress(0); }
     // Closes the window and restores the cursor; nothing when none is shown.
     virtual void Hide() = 0;
 };

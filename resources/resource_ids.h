@@ -6,3 +6,4 @@
 #define IDI_USTAWNIK 100
 #define IDI_ZATWIERDZ 101
 #define IDI_ZAMKNIJ 102
+#define IDB_WAITING 103

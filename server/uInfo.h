@@ -20,6 +20,18 @@ public:
     std::string GetServerDirectoryValueName(TServerKind Kind);
     std::string GetServerDirectory(TServerKind Kind);
 
+    // Service control, server applications and the server directory; an empty
+    // MachineName means this computer, the only one the program works on.
+    bool InstallService(const std::string& MachineName, const std::string& ServiceName,
+                        const std::string& DisplayName, const std::string& CommandLine,
+                        std::uint32_t StartType);
+    bool RemoveService(const std::string& MachineName, const std::string& ServiceName);
+    bool StartServiceAndWait(const std::string& MachineName, const std::string& ServiceName);
+    bool StopServiceAndWait(const std::string& MachineName, const std::string& ServiceName);
+    bool StartServerApplication(TServerKind Kind, const std::string& Directory);
+    void CloseServerApplication(TServerKind Kind);
+    void SetServerDirectory(TServerKind Kind, const std::string& Directory);
+
 private:
     bool IsServerRunning(const std::string& serviceName, const std::string& windowClass,
                          const std::string& windowTitle);

@@ -68,3 +68,7 @@ void Win32FileSystem::RenameOver(const std::string& from, const std::string& to)
 }
 
 void Win32FileSystem::RemoveFile(const std::string& path) { ::DeleteFileW(Widen(path).c_str()); }
+
+bool Win32FileSystem::RenameDirectory(const std::string& from, const std::string& to) {
+    return MoveFileW(Widen(from).c_str(), Widen(to).c_str()) != 0;
+}

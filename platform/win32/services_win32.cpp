@@ -2,20 +2,66 @@
 
 #include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
-#include "platform/win32/unique_handle.h"
 
-std::optional<ServiceStatus> Win32ServiceManager::QueryStatus(const std::string& serviceName) {
-    unique_schandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager) return std::nullopt;
-    unique_schandle service(OpenServiceW(manager.get(), Widen(serviceName).c_str(), SERVICE_QUERY_STATUS));
-    if (!service) return std::nullopt;
+namespace {
+std::optional<ServiceStatus> Query(SC_HANDLE service) {
     SERVICE_STATUS status{};
-    if (!QueryServiceStatus(service.get(), &status)) return std::nullopt;
+    if (!QueryServiceStatus(service, &status)) return std::nullopt;
     return ServiceStatus{static_cast<ServiceState>(status.dwCurrentState), status.dwCheckPoint,
                          status.dwWaitHint};
+}
+}  // namespace
+
+unique_schandle Win32ServiceManager::OpenForControl(const std::string& serviceName, DWORD access) {
+    const std::wstring name = Widen(serviceName);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!connection_) connection_.reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+        if (!connection_) return unique_schandle();
+        unique_schandle service(OpenServiceW(connection_.get(), name.c_str(), access));
+        if (service) return service;
+        // A missing service or a refused right is an answer; only a dead
+        // connection is worth opening again.
+        if (GetLastError() != ERROR_INVALID_HANDLE) return unique_schandle();
+        connection_.reset();
+    }
+    return unique_schandle();
+}
+
+std::optional<ServiceStatus> Win32ServiceManager::QueryStatus(const std::string& serviceName) {
+    const unique_schandle service = OpenForControl(serviceName, SERVICE_QUERY_STATUS);
+    if (!service) return std::nullopt;
+    return Query(service.get());
 }
 
 void Win32ServiceManager::OpenWithAllAccess() {
     unique_schandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) ThrowLastError();
+}
+
+bool Win32ServiceManager::Create(const ServiceDefinition& d) {
+    const unique_schandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
+    if (!manager) return false;
+    const unique_schandle service(CreateServiceW(
+        manager.get(), Widen(d.name).c_str(), Widen(d.displayName).c_str(), SERVICE_ALL_ACCESS,
+        SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS, d.startType, SERVICE_ERROR_NORMAL,
+        Widen(d.commandLine).c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    return static_cast<bool>(service);
+}
+
+bool Win32ServiceManager::Delete(const std::string& serviceName) {
+    const unique_schandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
+    if (!manager) return false;
+    const unique_schandle service(OpenServiceW(manager.get(), Widen(serviceName).c_str(), SERVICE_ALL_ACCESS));
+    return service && DeleteService(service.get());
+}
+
+bool Win32ServiceManager::Start(const std::string& serviceName) {
+    const unique_schandle service = OpenForControl(serviceName, SERVICE_START | SERVICE_QUERY_STATUS);
+    return service && StartServiceW(service.get(), 0, nullptr);
+}
+
+bool Win32ServiceManager::RequestStop(const std::string& serviceName) {
+    const unique_schandle service = OpenForControl(serviceName, SERVICE_STOP | SERVICE_QUERY_STATUS);
+    SERVICE_STATUS status{};
+    return service && ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
 }

@@ -4,4 +4,5 @@
 class Win32TopLevelWindows final : public TopLevelWindows {
 public:
     bool Exists(const std::string& className, const std::string& title) override;
+    void PostClose(const std::string& className, const std::string& title) override;
 };

@@ -1,25 +1,22 @@
 #include "platform/win32/win32_platform.h"
 
 #include "platform/win32/files_win32.h"
+#include "platform/win32/drives_win32.h"
 #include "platform/win32/firewall_win32.h"
+#include "platform/win32/hashing_win32.h"
+#include "platform/win32/http_win32.h"
 #include "platform/win32/library_loader_win32.h"
 #include "platform/win32/message_boxes_win32.h"
+#include "platform/win32/message_pump_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/resources_win32.h"
 #include "platform/win32/services_win32.h"
+#include "platform/win32/shell_win32.h"
 #include "platform/win32/system_info_win32.h"
 #include "platform/win32/top_level_windows_win32.h"
 #include "platform/win32/version_info_win32.h"
-
-namespace {
-// Until the progress window has a view, long operations run without one.
-class NoWaitingWindow final : public WaitingWindow {
-public:
-    void Show(const std::string&, bool) override {}
-    void SetProgress(int) override {}
-    void Hide() override {}
-};
-}  // namespace
+#include "platform/win32/processes_win32.h"
+#include "installer/win32/waiting_window_win32.h"
 
 struct Win32Platform::Parts {
     Win32Registry registry;
@@ -32,7 +29,13 @@ struct Win32Platform::Parts {
     Win32MessageBoxes messages;
     Win32Firewall firewall;
     Win32ProgramResources resources;
-    NoWaitingWindow waiting;
+    Win32WaitingWindow waiting;
+    Win32Processes processes;
+    Win32HttpClient http;
+    Win32Shell shell;
+    Win32Drives drives;
+    Win32Hashing hashing;
+    Win32MessagePump pump;
 };
 
 Win32Platform::Win32Platform()
@@ -40,6 +43,8 @@ Win32Platform::Win32Platform()
       platform_(std::make_unique<Platform>(Platform{parts_->registry, parts_->services, parts_->versions,
                                                     parts_->libraries, parts_->windows, parts_->system,
                                                     parts_->files, parts_->messages, parts_->firewall,
-                                                    parts_->resources, parts_->waiting})) {}
+                                                    parts_->resources, parts_->waiting, parts_->processes,
+                                                    parts_->http, parts_->shell, parts_->drives,
+                                                    parts_->hashing, parts_->pump})) {}
 
 Win32Platform::~Win32Platform() = default;

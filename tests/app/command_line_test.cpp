@@ -44,7 +44,9 @@ struct AutomaticWay : ::testing::Test {
 TEST_F(AutomaticWay, RunsFormShowThenConfigurationAndEndsWithZero) {
     TfrmMain form(platform);
     EXPECT_EQ(RunAutomatic(form, windows), 0);
-    EXPECT_TRUE(windows.shownBoxes.empty());
+    // Nothing installed: the configuration asks to install, and the answer is No.
+    ASSERT_EQ(windows.shownBoxes.size(), 1u);
+    EXPECT_EQ(windows.shownBoxes[0].text, "Program zainstaluje serwer Firebird.\rCzy kontynuować?");
     EXPECT_EQ(windows.calls.front(), "OpenWithAllAccess");
 }
 
@@ -52,8 +54,9 @@ TEST_F(AutomaticWay, FailedRightsCheckStillLeavesAnUndiagnosedWindowForTheConfig
     windows.allAccessRefused = "Odmowa dostępu.\r\n";
     TfrmMain form(platform);
     EXPECT_EQ(RunAutomatic(form, windows), 0);
-    ASSERT_EQ(windows.shownBoxes.size(), 1u);
+    ASSERT_EQ(windows.shownBoxes.size(), 2u);
     EXPECT_EQ(windows.shownBoxes[0].caption, "Błąd");
+    EXPECT_EQ(windows.shownBoxes[1].caption, "Pytanie");
     EXPECT_EQ(form.edPath.Text, "");
     EXPECT_EQ(form.lKom.Caption, "lKom");
 }

@@ -27,7 +27,11 @@ exit_when_ended() {
     boxes=0
     while kill -0 "$1" 2>/dev/null; do
         ((SECONDS < deadline)) || fail "process $1 still running after $2 s"
-        if dismiss_error_box; then boxes=$((boxes + 1)); else sleep 0.1; fi
+        if dismiss_error_box; then
+            boxes=$((boxes + 1))
+        elif ! wintool answer Pytanie 7 0; then
+            sleep 0.1  # the configuration's question (nothing is installed here) is answered No
+        fi
     done
     wait_exit "$1" 1
 }

@@ -28,6 +28,10 @@
 //                                 point of the screen, through the system's input queue
 //   wintool fileicon FILE         the sizes in the file's first icon group, the one the
 //                                 shell shows, one per line
+//   wintool answer TITLE ID SECONDS  a message box TITLE: prints its texts and presses
+//                                 the button ID (1 OK, 6 Yes, 7 No); 1 when none came
+//   wintool press TITLE TEXT      clicks the button TEXT of the window TITLE
+//   wintool link TITLE TEXT       clicks the notifying label TEXT (a link) of the window TITLE
 //   wintool version FILE          the version resource: translation and string values
 //   wintool manifest FILE         the application manifest the file carries
 // Texts are UTF-8 with CR, LF and TAB written as \r, \n and \t.
@@ -110,15 +114,15 @@ int PollFor(double seconds, Done done) {
 }
 
 // A message box: the texts of its labels, then OK, as a user would.
-int Dismiss(const wchar_t* title, double seconds) {
+int Dismiss(const wchar_t* title, double seconds, int button = IDOK) {
     HWND box = nullptr;
     if (PollFor(seconds, [&] { return (box = FindWindowW(L"#32770", title)) != nullptr; }) != 0) return 1;
     for (HWND h = GetWindow(box, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
         const std::wstring text = TextOf(h);
         if (ClassOf(h) == L"Static" && !text.empty()) Print(Escaped(text));
     }
-    return PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)))
+    return PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(box, button)))
                ? 0
                : 1;
 }
@@ -319,8 +323,8 @@ int NoBox() {
 }
 
 int Usage() {
-    std::fputs("usage: wintool wait|gone|watch|dismiss|front TITLE SECONDS"
-               " | list|rect|focus|close|owner|owned|cancel|dpi TITLE | fits TITLE [BOLD...]"
+    std::fputs("usage: wintool wait|gone|watch|dismiss|front TITLE SECONDS | answer TITLE ID SECONDS"
+               " | list|rect|focus|close|owner|owned|cancel|dpi TITLE | fits TITLE [BOLD...] | press|link TITLE TEXT"
                " | resize TITLE W H | click TITLE X Y | settext TITLE CLASS N TEXT | version|manifest|fileicon FILE\n", stderr);
     return 2;
 }
@@ -344,6 +348,7 @@ int wmain(int argc, wchar_t** argv) {
         });
     if (argc == 4 && command == L"gone") return PollFor(_wtof(argv[3]), [&] { return !TopLevel(title); });
     if (argc == 4 && command == L"dismiss") return Dismiss(title, _wtof(argv[3]));
+    if (argc == 5 && command == L"answer") return Dismiss(title, _wtof(argv[4]), _wtoi(argv[3]));
     if (argc == 4 && command == L"watch") {
         Print(L"watching");
         return PollFor(_wtof(argv[3]), [&] { return TopLevel(title) != nullptr; }) == 0 ? 1 : 0;
@@ -360,6 +365,20 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && command == L"manifest") return PrintManifest(argv[2]);
     if (argc > 4 && command != L"resize" && command != L"settext" && command != L"fits" && command != L"click")
         return Usage();
+    if (argc == 4 && command == L"press") {
+        const HWND window = TopLevel(title);
+        if (!window) return NoWindow();
+        const HWND button = FindWindowExW(window, nullptr, L"Button", argv[3]);
+        return button && PostMessageW(button, BM_CLICK, 0, 0) ? 0 : 1;
+    }
+    if (argc == 4 && command == L"link") {
+        const HWND window = TopLevel(title);
+        if (!window) return NoWindow();
+        const HWND label = FindWindowExW(window, nullptr, L"Static", argv[3]);
+        if (!label) return 1;
+        const int id = GetDlgCtrlID(label);
+        return PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(label)) ? 0 : 1;
+    }
 
     const HWND window = TopLevel(title);
     if (!window) return NoWindow();

@@ -30,12 +30,19 @@ std::string SimulatedWindows::Fold(const std::string& s) {
 
 void SimulatedWindows::SetRegistryString(RootKey root, const std::string& key,
                                          const std::string& name, const std::string& value) {
-    registry_[{root, Fold(key)}][Fold(name)] = RegistryValue{true, value};
+    registry_[{root, Fold(key)}][Fold(name)] = RegistryValue{true, value, {}};
 }
 
 void SimulatedWindows::SetRegistryDword(RootKey root, const std::string& key,
                                         const std::string& name) {
-    registry_[{root, Fold(key)}][Fold(name)] = RegistryValue{false, ""};
+    registry_[{root, Fold(key)}][Fold(name)] = RegistryValue{false, "", {}};
+}
+
+void SimulatedWindows::SetRegistryDword(RootKey root, const std::string& key,
+                                        const std::string& name, std::uint32_t value) {
+    RegistryValue v{false, "", {}};
+    for (int i = 0; i < 4; ++i) v.bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    registry_[{root, Fold(key)}][Fold(name)] = v;
 }
 
 void SimulatedWindows::CreateRegistryKey(RootKey root, const std::string& key) {
@@ -70,6 +77,13 @@ std::optional<ServiceStatus> SimulatedWindows::QueryStatus(const std::string& se
     if (!serviceManagerReachable) return std::nullopt;
     auto it = services.find(serviceName);
     if (it == services.end()) return std::nullopt;
+    auto pending = pendingStatuses_.find(serviceName);
+    if (pending != pendingStatuses_.end() && !pending->second.empty()) {
+        const ServiceStatus next = pending->second.front();
+        pending->second.pop_front();
+        SetServiceState(serviceName, next);
+        return next;
+    }
     return it->second;
 }
 
@@ -80,7 +94,10 @@ void SimulatedWindows::OpenWithAllAccess() {
 
 std::unique_ptr<VersionResource> SimulatedWindows::Read(const std::string& fileName) {
     calls.push_back("ReadVersion " + fileName);
-    auto it = versions_.find(Fold(fileName));
+    // A bare library name is found in the system folder first, as the loader does.
+    auto it = versions_.end();
+    if (fileName.find('\\') == std::string::npos) it = versions_.find(Fold(systemDirectory + "\\" + fileName));
+    if (it == versions_.end()) it = versions_.find(Fold(fileName));
     if (it == versions_.end()) return nullptr;
     return std::make_unique<SimulatedVersionResource>(it->second);
 }

@@ -21,20 +21,30 @@ class SimulatedWindows final : public Registry,
                                public MessageBoxes,
                                public Firewall,
                                public ProgramResources,
-                               public WaitingWindow {
+                               public WaitingWindow,
+                               public Processes,
+                               public HttpClient,
+                               public Shell,
+                               public Drives,
+                               public Hashing,
+                               public MessagePump {
 public:
     Platform platform() {
-        return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
+        return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this,
+                        *this, *this, *this, *this, *this, *this, *this, *this};
     }
 
     // --- registry
     struct RegistryValue {
         bool isString = true;
         std::string text;
+        std::vector<std::uint8_t> bytes;  // the data of a value that is not a string
     };
     void SetRegistryString(RootKey root, const std::string& key, const std::string& name,
                            const std::string& value);
     void SetRegistryDword(RootKey root, const std::string& key, const std::string& name);
+    void SetRegistryDword(RootKey root, const std::string& key, const std::string& name,
+                          std::uint32_t value);
     void CreateRegistryKey(RootKey root, const std::string& key);
 
     // --- services and windows
@@ -109,6 +119,56 @@ public:
     bool hourglassCursor = false;
     int waitingShowCount = 0;
 
+    // --- service configuration and scripted behaviour
+    struct ServiceConfig {
+        std::string displayName;
+        std::string commandLine;
+        std::uint32_t startType = 3;
+        std::uint32_t type = 272;
+    };
+    std::map<std::string, ServiceConfig> serviceConfigs;
+    // Statuses a service reports in turn after a start or a stop request, one
+    // per status query; the last one stays. Without one the service reaches
+    // its target at once.
+    std::map<std::string, std::vector<ServiceStatus>> startScripts, stopScripts;
+    // Starting the first also starts the second (a guardian and its server).
+    std::map<std::string, std::string> serviceStartsAlso;
+    // Marked for deletion while still running: gone once stopped.
+    std::set<std::string> servicesMarkedForDeletion;
+    // Registry keys whose writes are refused with this system text.
+    std::map<std::string, std::string> refusedRegistryWrites;
+    // Directories that cannot be moved (a file in them is open).
+    std::set<std::string> directoriesInUse;
+
+    // --- processes: a program started opens the window of its path, if any
+    std::vector<std::string> startedProcesses;
+    std::map<std::string, std::pair<std::string, std::string>> windowOfProgram;  // path -> class, title
+    bool processCreationRefused = false;
+    // --- the installer's world (simulated_installer.cpp)
+    // Adds a file and every folder above it up to the drive's root.
+    void AddFileInFolders(const std::string& path, std::vector<std::uint8_t> bytes = {});
+    std::set<std::string> hiddenEntries;        // hidden or system files and folders
+    std::set<std::string> unreadableFiles;      // the hash cannot read them
+    std::map<char, unsigned> driveTypes;        // letter -> type; missing: no such drive
+    int processedMessages = 0;
+    bool waitingUnknownProgress = false;
+    struct StartedProgram {
+        std::string file;
+        std::string parameters;
+    };
+    std::vector<StartedProgram> startedPrograms;
+    struct HttpAnswer {
+        bool unreachable = false;
+        int status = 200;
+        std::string statusLine = "HTTP/1.1 200 OK";
+        std::vector<std::uint8_t> body;
+        std::optional<std::int64_t> announced;  // missing: the body's length
+        std::size_t pieceSize = 100;
+        std::optional<std::size_t> cutAfter;  // the connection breaks after these bytes
+    };
+    HttpAnswer httpAnswer;
+    std::vector<HttpGetRequest> httpRequests;
+
     std::vector<std::string> calls;
 
     // Interfaces
@@ -142,8 +202,33 @@ public:
     void Show(const std::string& text, bool showProgress) override;
     void SetProgress(int position) override;
     void Hide() override;
+    bool Create(const ServiceDefinition& definition) override;
+    bool Delete(const std::string& serviceName) override;
+    bool Start(const std::string& serviceName) override;
+    bool RequestStop(const std::string& serviceName) override;
+    void PostClose(const std::string& className, const std::string& title) override;
+    bool KeyExists(RootKey root, const std::string& key) override;
+    void WriteString(RootKey root, const std::string& key, const std::string& valueName,
+                     const std::string& value) override;
+    bool RenameDirectory(const std::string& from, const std::string& to) override;
+    bool Launch(const std::string& commandLine) override;
+    bool RegistryKeyPresent(RootKey root, const std::string& key) const;
+    void SetProgressUnknown() override;
+    std::optional<std::vector<std::uint8_t>> ReadRawValue(RootKey root, const std::string& key,
+                                                          const std::string& valueName,
+                                                          std::size_t bufferSize) override;
+    void Get(const HttpGetRequest& request, HttpBodySink& sink) override;
+    void Open(const std::string& file, const std::string& parameters) override;
+    unsigned DriveType(const std::string& root) override;
+    std::optional<std::string> FindFirstName(const std::string& pattern) override;
+    void VisitEntries(const std::string& wildcard,
+                      const std::function<bool(const FolderEntry&)>& visit) override;
+    std::string FileSha256(const std::string& path) override;
+    void ProcessMessages() override;
 
 private:
+    void SetServiceState(const std::string& name, ServiceStatus status);
+    std::map<std::string, std::deque<ServiceStatus>> pendingStatuses_;
     static std::string Fold(const std::string& s);
     std::map<std::pair<RootKey, std::string>, std::map<std::string, RegistryValue>> registry_;
     void MoveFileState(const std::string& from, const std::string& to);

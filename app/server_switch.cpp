@@ -1,0 +1,107 @@
+// Making one server the active one: services, applications, folders.
+#include "app/uMain.h"
+#include "common/paths.h"
+#include "installer/uWaiting.h"
+
+namespace {
+constexpr std::uint32_t PlatformWin32Nt = 2;
+constexpr std::uint32_t AutoStart = 2;
+constexpr std::uint32_t DemandStart = 3;
+constexpr const char* ServerChanged = "Aktywny serwer został zmieniony";
+const char* const AllServices[] = {"InterBaseGuardian", "InterBaseServer", "FirebirdGuardianDefaultInstance",
+                                   "FirebirdServerDefaultInstance"};
+
+std::string WithoutTrailingBackslashes(std::string path) {
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+std::string Folded(const std::string& path) {
+    std::string out = WithoutTrailingBackslashes(path);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// True when `inner` is `outer` itself or lies somewhere inside it.
+bool IsSameOrInside(const std::string& inner, const std::string& outer) {
+    const std::string i = Folded(inner), o = Folded(outer);
+    return !o.empty() && (i == o || i.starts_with(o + "\\"));
+}
+}  // namespace
+
+bool TfrmMain::ConfirmServerClose(const std::string& serverName) {
+    const std::string text = "Upewnij się, że żaden program nie korzysta z serwera " + serverName +
+                             ".\rNastąpi bowiem TERAZ jego zamknięcie i należy ZAMKNĄĆ wszystkie programy\r"
+                             "korzystające z tego serwera.\rCzy kontynuować zamknięcie serwera " +
+                             serverName + "?";
+    return platform_.messages.Show(text, "Uwaga", mb::YesNo | mb::IconWarning) == mb::IdYes;
+}
+
+bool TfrmMain::SwitchServer(bool CreateServices) {
+    if (FSerwerInfo->IsInterBaseRunning() && !ConfirmServerClose("Interbase")) return false;
+    if (FSerwerInfo->IsFirebirdRunning() && !ConfirmServerClose("Firebird")) return false;
+    {
+        WaitingGuard waiting(platform_.waiting, "Trwa przełączanie serwera...", false);
+        const TServerKind target = cbSerwer.ItemIndex == 0 ? skInterBase : skFirebird;
+        FSerwerInfo->SetServerDirectory(target, edPath.Text);
+        if (FSerwerInfo->GetPlatformId() == PlatformWin32Nt)
+            SwitchServices(target == skFirebird ? "F" : "I", CreateServices);
+        else
+            SwitchApplications(target);
+        if (target == skFirebird) MoveInterBaseAside();
+    }
+    if (!CheckClientVersion(skFirebird, "F", false) &&
+        platform_.files.FileExists(WithTrailingBackslash(edPath.Text) + "bin\\fbclient.dll")) {
+        btnCopyClick();
+        RefreshStatus();
+    }
+    return true;
+}
+
+// The results of stopping, removing and creating are not examined: a service
+// that does not exist simply makes its call fail.
+void TfrmMain::SwitchServices(const std::string& Letter, bool CreateServices) {
+    FSerwerInfo->CloseServerApplication(skBoth);
+    for (const char* service : AllServices) FSerwerInfo->StopServiceAndWait("", service);
+    for (const char* service : AllServices) FSerwerInfo->RemoveService("", service);
+    if (!CreateServices) return;
+    const bool firebird = Letter == "F";
+    const std::string guardian = firebird ? "FirebirdGuardianDefaultInstance" : "InterBaseGuardian";
+    const std::string server = firebird ? "FirebirdServerDefaultInstance" : "InterBaseServer";
+    // Built in steps: i686 g++ 12 at -O3 reports a false -Wrestrict on "literal" + temporary.
+    std::string bin = "\"";
+    bin += AddTrailingBackslash(edPath.Text);
+    bin += "Bin\\";
+    bin += Letter;
+    FSerwerInfo->InstallService("", guardian, guardian, bin + "BGuard.EXE\" -s", AutoStart);
+    FSerwerInfo->InstallService("", server, server, bin + "BServer.EXE\" -s -g", DemandStart);
+    if (FSerwerInfo->StartServiceAndWait("", guardian)) platform_.messages.Show(ServerChanged, "Informacja", mb::OK);
+}
+
+// Systems without services run the servers as applications.
+void TfrmMain::SwitchApplications(TServerKind Target) {
+    FSerwerInfo->CloseServerApplication(skBoth);
+    FSerwerInfo->StartServerApplication(Target, AddTrailingBackslash(edPath.Text));
+    const bool running = Target == skFirebird ? FSerwerInfo->IsFirebirdRunning() : FSerwerInfo->IsInterBaseRunning();
+    if (running) platform_.messages.Show(ServerChanged, "Informacja", mb::IconInformation);
+}
+
+void TfrmMain::MoveInterBaseAside() {
+    const std::string directory = WithoutTrailingBackslashes(FSerwerInfo->GetServerDirectory(skInterBase));
+    if (directory.empty() || !platform_.files.DirectoryExists(directory)) return;
+    // A registry that names the new server's own folder (or one around it) as
+    // InterBase's must not take the server just set up away with it.
+    if (IsSameOrInside(edPath.Text, directory)) return;
+    RenameDirectoryAside(directory);
+}
+
+void TfrmMain::RenameDirectoryAside(const std::string& Directory) {
+    FileSystem& files = platform_.files;
+    if (!files.DirectoryExists(Directory)) return;
+    std::string candidate = Directory + "_";
+    for (int counter = 1; files.DirectoryExists(candidate); ++counter)
+        candidate = Directory + "_" + std::to_string(counter);
+    // A folder in use stays where it is; the diagnosis shows the outcome.
+    files.RenameDirectory(Directory, candidate);
+}

@@ -1,0 +1,211 @@
+#include "installer/win32/waiting_window_win32.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "common/dpi_scale.h"
+#include "platform/win32/text.h"
+#include "platform/win32/window_dpi.h"
+#include "resources/resource_ids.h"
+
+namespace {
+constexpr wchar_t ClassName[] = L"TFoWaiting";
+// The layout at 96 DPI: the client area, the heading band, the bar band and
+// the picture.
+constexpr int ClientWidth = 332, ClientHeight = 144;
+constexpr int PanelBorder = 1, HeadingHeight = 31, BarHeight = 17;
+constexpr int PictureWidth = 50, PictureHeight = 57;
+constexpr int HeadingFontPixels = 16;
+constexpr COLORREF TransparentColour = RGB(255, 0, 255);
+constexpr UINT WM_TAKE_FRONT = WM_APP + 1;
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_WAIT);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = ClassName;
+    RegisterClassExW(&wc);  // already registered by an earlier window: fine
+}
+
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
+    if (IsWindowVisible(window) && IsWindowEnabled(window))
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+}  // namespace
+
+Win32WaitingWindow::~Win32WaitingWindow() { Hide(); }
+
+void Win32WaitingWindow::Show(const std::string& text, bool showProgress) {
+    Hide();  // never two windows, never a lost one
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    RegisterWindowClass(instance, WindowProc);
+    text_ = Widen(text);
+    showProgress_ = showProgress;
+    FClosing = false;
+    dpi_ = DpiForNewWindow();
+    const int width = ScaleForDpi(ClientWidth, dpi_), height = ScaleForDpi(ClientHeight, dpi_);
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    // Owned by the window the user was working in, so that it stays above it.
+    const HWND owner = GetActiveWindow();
+    if (!CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, text_.c_str(), WS_POPUP, x, y, width, height, owner,
+                         nullptr, instance, this))
+        return;  // the operation runs without its window rather than not at all
+    headingFont_ = CreateFontW(-ScaleForDpi(HeadingFontPixels, dpi_), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+                               EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                               DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+    picture_ = static_cast<HBITMAP>(
+        LoadImageW(instance, MAKEINTRESOURCEW(IDB_WAITING), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    const int border = ScaleForDpi(PanelBorder, dpi_);
+    const int bar = ScaleForDpi(BarHeight, dpi_);
+    progressBar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | (showProgress ? WS_VISIBLE : 0), border,
+                                   height - border - bar, width - 2 * border, bar, hwnd_, nullptr, instance, nullptr);
+    SendMessageW(progressBar_, PBM_SETRANGE32, 0, 100);
+    SendMessageW(progressBar_, PBM_SETPOS, 0, 0);
+    DisableOtherWindows();
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+    SetFocus(hwnd_);
+    UpdateWindow(hwnd_);
+}
+
+void Win32WaitingWindow::SetProgress(int position) {
+    if (!hwnd_) return;
+    SendMessageW(progressBar_, PBM_SETPOS, static_cast<WPARAM>(std::clamp(position, 0, 100)), 0);
+    // Let every window of the program repaint and the timers run.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Work of unknown length: the bar runs as a marquee, animated by the
+// messages that each step processes.
+void Win32WaitingWindow::SetProgressUnknown() {
+    if (!hwnd_) return;
+    const LONG style = GetWindowLongW(progressBar_, GWL_STYLE);
+    if (!(style & PBS_MARQUEE)) {
+        SetWindowLongW(progressBar_, GWL_STYLE, style | PBS_MARQUEE);
+        SendMessageW(progressBar_, PBM_SETMARQUEE, TRUE, 30);
+    }
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Win32WaitingWindow::Hide() {
+    if (!hwnd_) return;
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    FClosing = true;
+    // The windows come back before this one goes, so that the activation
+    // returns to the window the user was working in.
+    EnableOtherWindows();
+    DestroyWindow(hwnd_);
+    hwnd_ = nullptr;
+    progressBar_ = nullptr;
+    if (headingFont_) DeleteObject(headingFont_);
+    if (picture_) DeleteObject(picture_);
+    headingFont_ = nullptr;
+    picture_ = nullptr;
+}
+
+void Win32WaitingWindow::DisableOtherWindows() {
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows)
+        if (window != hwnd_) {
+            EnableWindow(window, FALSE);
+            disabled_.push_back(window);
+        }
+}
+
+void Win32WaitingWindow::EnableOtherWindows() {
+    for (HWND window : disabled_)
+        if (IsWindow(window)) EnableWindow(window, TRUE);
+    disabled_.clear();
+}
+
+// The window takes the focus back when one of the windows it stands in front
+// of is activated; a message box of the operation is left alone.
+void Win32WaitingWindow::FormDeactivate(HWND activated) {
+    if (FClosing || !activated) return;
+    if (std::find(disabled_.begin(), disabled_.end(), activated) != disabled_.end())
+        PostMessageW(hwnd_, WM_TAKE_FRONT, 0, 0);
+}
+
+LRESULT CALLBACK Win32WaitingWindow::WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<Win32WaitingWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = h;
+        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Win32WaitingWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (!self || message == WM_NCDESTROY) {
+        if (self) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+        return DefWindowProcW(h, message, wp, lp);
+    }
+    return self->HandleMessage(message, wp, lp);
+}
+
+LRESULT Win32WaitingWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
+    switch (message) {
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) FormDeactivate(reinterpret_cast<HWND>(lp));
+        return 0;
+    case WM_TAKE_FRONT:
+        if (!FClosing) {
+            SetForegroundWindow(hwnd_);
+            SetFocus(hwnd_);
+        }
+        return 0;
+    case WM_CLOSE:
+        return 0;  // only its operation closes it
+    }
+    return DefWindowProcW(hwnd_, message, wp, lp);
+}
+
+void Win32WaitingWindow::Paint() {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(hwnd_, &paint);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int border = ScaleForDpi(PanelBorder, dpi_);
+    RECT heading{border, border, client.right - border, border + ScaleForDpi(HeadingHeight, dpi_)};
+    DrawEdge(dc, &heading, BDR_RAISEDINNER, BF_RECT);
+    const HGDIOBJ oldFont = SelectObject(dc, headingFont_ ? headingFont_ : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawTextW(dc, text_.c_str(), -1, &heading, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+    if (picture_) {
+        const int bottom = client.bottom - border - (showProgress_ ? ScaleForDpi(BarHeight, dpi_) : 0);
+        const int w = ScaleForDpi(PictureWidth, dpi_), h = ScaleForDpi(PictureHeight, dpi_);
+        const int x = (client.right - w) / 2, y = heading.bottom + (bottom - heading.bottom - h) / 2;
+        const HDC memory = CreateCompatibleDC(dc);
+        const HGDIOBJ oldBitmap = SelectObject(memory, picture_);
+        TransparentBlt(dc, x, y, w, h, memory, 0, 0, PictureWidth, PictureHeight, TransparentColour);
+        SelectObject(memory, oldBitmap);
+        DeleteDC(memory);
+    }
+    EndPaint(hwnd_, &paint);
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/waiting_window.h"
+
+// TFoWaiting: the borderless progress window with its heading, picture and
+// optional percentage bar. While it is shown the program's other windows take
+// no input, so a second long operation cannot start inside the first; a click
+// on them brings this window back to the front.
+class Win32WaitingWindow final : public WaitingWindow {
+public:
+    Win32WaitingWindow() = default;
+    ~Win32WaitingWindow() override;
+    Win32WaitingWindow(const Win32WaitingWindow&) = delete;
+    Win32WaitingWindow& operator=(const Win32WaitingWindow&) = delete;
+
+    void Show(const std::string& text, bool showProgress) override;
+    void SetProgress(int position) override;
+    void SetProgressUnknown() override;
+    void Hide() override;
+
+    HWND Handle() const { return hwnd_; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp);
+    void Paint();
+    void FormDeactivate(HWND activated);
+    void DisableOtherWindows();
+    void EnableOtherWindows();
+
+    HWND hwnd_ = nullptr;
+    HWND progressBar_ = nullptr;
+    HFONT headingFont_ = nullptr;
+    HBITMAP picture_ = nullptr;
+    std::wstring text_;
+    bool showProgress_ = false;
+    bool FClosing = false;
+    unsigned dpi_ = 96;
+    std::vector<HWND> disabled_;
+};

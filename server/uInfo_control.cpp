@@ -1,0 +1,82 @@
+// TSerwerInfo's writing side: services, server applications, the directory.
+#include "common/paths.h"
+#include "server/service_wait.h"
+#include "server/uInfo.h"
+
+namespace {
+struct ServerWindow {
+    const char* className;
+    const char* title;
+};
+constexpr ServerWindow FirebirdWindow{"fb_Server", "FireBird Server"};
+constexpr ServerWindow InterBaseWindow{"IB_Server", "InterBase Server"};
+
+// The "Bin\" folder value that InterBase keeps beside its root directory.
+std::string InterBaseServerDirectory(const std::string& Directory) {
+    return (Directory.empty() ? Directory : WithTrailingBackslash(Directory)) + "Bin\\";
+}
+}  // namespace
+
+bool TSerwerInfo::InstallService(const std::string&, const std::string& ServiceName,
+                                 const std::string& DisplayName, const std::string& CommandLine,
+                                 std::uint32_t StartType) {
+    return platform_.services.Create({ServiceName, DisplayName, CommandLine, StartType});
+}
+
+bool TSerwerInfo::RemoveService(const std::string&, const std::string& ServiceName) {
+    return platform_.services.Delete(ServiceName);
+}
+
+bool TSerwerInfo::StartServiceAndWait(const std::string&, const std::string& ServiceName) {
+    if (!platform_.services.Start(ServiceName)) return false;
+    const auto status = platform_.services.QueryStatus(ServiceName);
+    if (!status) return false;
+    return WaitForServiceState(platform_.services, platform_.system, ServiceName, *status,
+                               ServiceState::Running);
+}
+
+bool TSerwerInfo::StopServiceAndWait(const std::string&, const std::string& ServiceName) {
+    if (!platform_.services.RequestStop(ServiceName)) return false;
+    const auto status = platform_.services.QueryStatus(ServiceName);
+    if (!status) return false;
+    return WaitForServiceState(platform_.services, platform_.system, ServiceName, *status,
+                               ServiceState::Stopped);
+}
+
+bool TSerwerInfo::StartServerApplication(TServerKind Kind, const std::string& Directory) {
+    const std::string key = GetServerRegistryKey(Kind);
+    if (!platform_.registry.KeyExists(RootKey::LocalMachine, key)) return false;
+    std::string executable;
+    if (Kind == skFirebird)
+        executable = Directory.empty()
+                         ? WithTrailingBackslash(GetServerDirectory(skFirebird)) + "bin\\" + "fbserver.exe"
+                         : WithTrailingBackslash(Directory) + "bin\\fbserver.exe";
+    else
+        executable = Directory.empty()
+                         ? WithTrailingBackslash(platform_.registry.ReadString(RootKey::LocalMachine, key,
+                                                                               "ServerDirectory")
+                                                     .value_or("")) +
+                               "ibserver.exe"
+                         : WithTrailingBackslash(Directory) + "bin\\ibserver.exe";
+    return platform_.processes.Launch("\"" + executable + "\" -a");
+}
+
+void TSerwerInfo::CloseServerApplication(TServerKind Kind) {
+    if (Kind == skFirebird || Kind == skBoth)
+        platform_.windows.PostClose(FirebirdWindow.className, FirebirdWindow.title);
+    if (Kind != skFirebird) platform_.windows.PostClose(InterBaseWindow.className, InterBaseWindow.title);
+}
+
+void TSerwerInfo::SetServerDirectory(TServerKind Kind, const std::string& Directory) {
+    Registry& registry = platform_.registry;
+    const std::string key = GetServerRegistryKey(Kind);
+    const std::string valueName = GetServerDirectoryValueName(Kind);
+    // Only what differs is written, so an unchanged installation needs no
+    // write access to its key.
+    const auto current = registry.ReadString(RootKey::LocalMachine, key, valueName);
+    if (current != Directory) registry.WriteString(RootKey::LocalMachine, key, valueName, Directory);
+    if (Kind != skInterBase) return;
+    const std::string serverDirectory = InterBaseServerDirectory(Directory);
+    if (registry.ReadString(RootKey::LocalMachine, key, "ServerDirectory") != serverDirectory)
+        registry.WriteString(RootKey::LocalMachine, key, "ServerDirectory", serverDirectory);
+}

@@ -1,0 +1,195 @@
+#include "tests/app/installer_test_support.h"
+
+using namespace installer_test;
+
+namespace {
+constexpr std::uint16_t VK_N = 78;
+
+TEST_F(InstallerFlow, RepairModeAnsweredNoDoesNothingAtAll) {
+    form.FormKeyDown(VK_N, TShiftState{false, true, false});
+    windows.AddFile("firebird-2.5.1.exe");
+    Answer({mb::IdNo});
+    form.rUtlClick();
+    EXPECT_EQ(Questions(), std::vector<std::string>{RepairQuestion});
+    EXPECT_EQ(windows.shownBoxes[0].caption, "Pytanie");
+    EXPECT_EQ(windows.shownBoxes[0].flags, 0x24u);
+    EXPECT_TRUE(windows.startedPrograms.empty());
+    EXPECT_FALSE(Refreshed());
+}
+
+TEST_F(InstallerFlow, RepairModeAnsweredYesStartsWithForceAlone) {
+    form.FormKeyDown(VK_N, TShiftState{false, true, false});
+    windows.AddFile("firebird-2.5.1.exe");
+    Answer({mb::IdYes});
+    form.rUtlClick();
+    EXPECT_EQ(Started(), std::vector<std::string>{"firebird-2.5.1.exe /FORCE"});
+}
+
+TEST_F(InstallerFlow, CurrentFolderStartsItWithoutQuestionOrRefresh) {
+    windows.AddFile("firebird-2.5.1.exe");
+    windows.AddFileInFolders(InTemp, installer);
+    form.rUtlClick();
+    EXPECT_EQ(Started(), std::vector<std::string>{"firebird-2.5.1.exe /SILENT /COPYFBCLIENT"});
+    EXPECT_TRUE(windows.shownBoxes.empty());
+    EXPECT_FALSE(Refreshed());
+}
+
+TEST_F(InstallerFlow, TemporaryFolderCopyThatMatchesStartsWithoutQuestion) {
+    windows.AddFileInFolders(InTemp, installer);
+    form.rUtlClick();
+    EXPECT_EQ(Started(), std::vector<std::string>{InTemp + " /SILENT /COPYFBCLIENT"});
+    EXPECT_TRUE(windows.shownBoxes.empty());
+    EXPECT_TRUE(Refreshed());
+}
+
+// A copy that is not the maker's file, or one that cannot be checked, is as
+// good as none: the flow goes on to the CD question.
+TEST_F(InstallerFlow, TemporaryFolderCopyThatCannotBeTrustedCountsAsAbsent) {
+    struct Case {
+        const char* name;
+        std::function<void(InstallerWorld&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"different bytes", [](InstallerWorld& t) { t.windows.AddFileInFolders(InTemp, Bytes(1000, 8)); }},
+        {"cut short", [](InstallerWorld& t) { t.windows.AddFileInFolders(InTemp, Bytes(500)); }},
+        {"no digest in the build", [](InstallerWorld& t) {
+             t.windows.AddFileInFolders(InTemp, t.installer);
+             t.form.InstallerSha256.clear();
+         }},
+        {"unreadable", [](InstallerWorld& t) {
+             t.windows.AddFileInFolders(InTemp, t.installer);
+             t.windows.unreadableFiles.insert("c:\\users\\admin\\appdata\\local\\temp\\firebird-2.5.1.exe");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallerWorld t;
+        c.arrange(t);
+        t.Answer({mb::IdNo, mb::IdNo});
+        t.form.rUtlClick();
+        EXPECT_TRUE(t.windows.startedPrograms.empty());
+        EXPECT_EQ(t.Questions(), (std::vector<std::string>{CdQuestion, DownloadQuestion}));
+        EXPECT_TRUE(t.Refreshed());
+    }
+}
+
+TEST_F(InstallerFlow, EveryCdDriveHoldingItIsSearchedAndStarted) {
+    windows.driveTypes = {{'C', 3}, {'D', 5}, {'E', 2}, {'F', 5}, {'G', 5}};
+    windows.AddFileInFolders("D:\\instalki\\firebird\\firebird-2.5.1.exe");
+    windows.AddFileInFolders("D:\\aaa\\readme.txt");
+    windows.AddFileInFolders("F:\\firebird-2.5.1.exe");
+    windows.AddFileInFolders("E:\\firebird-2.5.1.exe");  // a removable drive is not a CD
+    windows.AddDirectory("G:\\Puste");
+    Answer({mb::IdYes});
+    form.rUtlClick();
+
+    EXPECT_EQ(Started(), (std::vector<std::string>{"D:\\instalki\\firebird\\firebird-2.5.1.exe /SILENT /COPYFBCLIENT",
+                                                   "F:\\firebird-2.5.1.exe /SILENT /COPYFBCLIENT"}));
+    EXPECT_EQ(Questions(), std::vector<std::string>{CdQuestion});
+    EXPECT_EQ(windows.waitingShowCount, 3);  // one window per CD drive
+    EXPECT_FALSE(windows.waitingShown);
+    EXPECT_FALSE(windows.hourglassCursor);
+    EXPECT_FALSE(windows.waitingProgressVisible);
+    EXPECT_EQ(windows.waitingText, "Proszę czekać...");
+    EXPECT_TRUE(Refreshed());
+}
+
+TEST_F(InstallerFlow, NoCdDriveOrNoInstallerOnItSaysNothing) {
+    windows.driveTypes = {{'C', 3}, {'D', 5}};
+    windows.AddFileInFolders("D:\\Dane\\plik.txt");
+    Answer({mb::IdYes});
+    form.rUtlClick();
+    EXPECT_TRUE(windows.startedPrograms.empty());
+    EXPECT_EQ(Questions(), std::vector<std::string>{CdQuestion});
+    EXPECT_FALSE(windows.waitingShown);
+    EXPECT_TRUE(Refreshed());
+}
+
+TEST_F(InstallerFlow, NoToBothQuestionsStillRefreshes) {
+    Answer({mb::IdNo, mb::IdNo});
+    form.rUtlClick();
+    EXPECT_TRUE(windows.httpRequests.empty());
+    EXPECT_TRUE(Refreshed());
+}
+
+// Depth first, folders in the file system's order, hidden and system
+// folders skipped, the first find ends the search.
+TEST_F(InstallerFlow, FindInstallerSearchesDepthFirst) {
+    windows.AddFileInFolders("D:\\a\\b\\c\\firebird-2.5.1.exe");
+    windows.AddFileInFolders("D:\\a\\z\\firebird-2.5.1.exe");
+    windows.AddFileInFolders("D:\\b\\firebird-2.5.1.exe");
+    windows.AddFileInFolders("D:\\Ukryty\\firebird-2.5.1.exe");
+    windows.hiddenEntries.insert("d:\\ukryty");
+    std::string found = "stale";
+    form.FindInstaller("D:\\", found);
+    EXPECT_EQ(found, "D:\\a\\b\\c\\firebird-2.5.1.exe");
+    EXPECT_EQ(std::count(windows.calls.begin(), windows.calls.end(), "List D:\\b\\*.*"), 0);
+
+    windows.calls.clear();
+    windows.RemoveFile("D:\\a\\b\\c\\firebird-2.5.1.exe");
+    windows.RemoveFile("D:\\a\\z\\firebird-2.5.1.exe");
+    windows.RemoveFile("D:\\b\\firebird-2.5.1.exe");
+    form.FindInstaller("D:\\", found);
+    EXPECT_EQ(found, "");  // only the hidden folder holds one
+    EXPECT_GT(windows.processedMessages, 0);
+}
+
+TEST_F(InstallerFlow, FindInstallerTakesAFolderOfThatNameButDoesNotStartIt) {
+    windows.driveTypes = {{'D', 5}};
+    windows.AddFileInFolders("D:\\firebird-2.5.1.exe\\x.txt");
+    windows.AddFileInFolders("D:\\sub\\firebird-2.5.1.exe");
+    std::string found;
+    form.FindInstaller("D:\\", found);
+    EXPECT_EQ(found, "D:\\firebird-2.5.1.exe");
+    Answer({mb::IdYes});
+    form.rUtlClick();
+    EXPECT_TRUE(windows.startedPrograms.empty());
+}
+
+// Host before the first colon, the port when the rest is an integer.
+TEST_F(InstallerFlow, ProxySettingsFromTheRegistry) {
+    const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    struct Case {
+        const char* server;  // nullptr: no value
+        std::optional<std::uint32_t> enable;
+        bool enabled;
+        std::string host;
+        std::int32_t port;
+    };
+    const std::vector<Case> cases = {
+        {"proxy.example:8080", 1, true, "proxy.example", 8080},
+        {"proxy.example", 1, true, "proxy.example", 0},
+        {"http=proxy.example:3128;https=proxy.example:3129", 1, true, "http=proxy.example", 0},
+        {"proxy.example:8080", 0, false, "proxy.example", 8080},
+        {nullptr, 1, true, "", 0},
+        {"proxy.example:8080", std::nullopt, false, "proxy.example", 8080},
+        {"proxy.example:99999999999", 1, true, "proxy.example", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server ? c.server : "(none)");
+        SimulatedWindows w;
+        Platform p = w.platform();
+        TfrmMain f{p};
+        w.CreateRegistryKey(RootKey::CurrentUser, key);
+        if (c.server) w.SetRegistryString(RootKey::CurrentUser, key, "ProxyServer", c.server);
+        if (c.enable) w.SetRegistryDword(RootKey::CurrentUser, key, "ProxyEnable", *c.enable);
+        bool enabled = !c.enabled;
+        std::string host = "x";
+        std::int32_t port = -1;
+        f.GetProxySettings(enabled, host, port);
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, c.port);
+    }
+}
+
+TEST_F(InstallerFlow, ProxySettingsWithoutTheKey) {
+    bool enabled = true;
+    std::string host = "x";
+    std::int32_t port = 5;
+    form.GetProxySettings(enabled, host, port);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(host, "");
+    EXPECT_EQ(port, 0);
+}
+}  // namespace

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/uMain.h"
+#include "platform/errors.h"
+#include "tests/support/switch_workstation.h"
+
+using namespace workstation;
+
+namespace {
+using Calls = std::vector<std::string>;
+const std::string InterBaseWarning =
+    "Upewnij się, że żaden program nie korzysta z serwera Interbase.\rNastąpi bowiem TERAZ jego zamknięcie i "
+    "należy ZAMKNĄĆ wszystkie programy\rkorzystające z tego serwera.\rCzy kontynuować zamknięcie serwera Interbase?";
+const std::string FirebirdWarning =
+    "Upewnij się, że żaden program nie korzysta z serwera Firebird.\rNastąpi bowiem TERAZ jego zamknięcie i "
+    "należy ZAMKNĄĆ wszystkie programy\rkorzystające z tego serwera.\rCzy kontynuować zamknięcie serwera Firebird?";
+const std::string GuardianCommand = "\"" + FirebirdDir + "\\Bin\\FBGuard.EXE\" -s";
+const std::string ServerCommand = "\"" + FirebirdDir + "\\Bin\\FBServer.EXE\" -s -g";
+
+struct Switch : ::testing::Test {
+    SimulatedWindows windows;
+    Platform platform = windows.platform();
+    std::unique_ptr<TfrmMain> form;
+
+    void SetUp() override { InterBaseRunsFirebirdInstalled(windows); }
+    TfrmMain& Shown() {
+        form = std::make_unique<TfrmMain>(platform);
+        form->FormShow();
+        form->cbSerwer.ItemIndex = 1;
+        windows.calls.clear();
+        windows.shownBoxes.clear();
+        return *form;
+    }
+    std::size_t IndexOf(const std::string& prefix) const {
+        auto it = std::find_if(windows.calls.begin(), windows.calls.end(),
+                               [&](const std::string& c) { return c.starts_with(prefix); });
+        return static_cast<std::size_t>(it - windows.calls.begin());
+    }
+    bool Called(const std::string& prefix) const { return IndexOf(prefix) < windows.calls.size(); }
+};
+
+TEST_F(Switch, InterBaseToFirebirdWithEveryStepInOrder) {
+    TfrmMain& f = Shown();
+    windows.boxAnswers = {mb::IdYes};
+    EXPECT_TRUE(f.SwitchServer(true));
+
+    ASSERT_EQ(windows.shownBoxes.size(), 2u);
+    EXPECT_EQ(windows.shownBoxes[0].text, InterBaseWarning);
+    EXPECT_EQ(windows.shownBoxes[0].caption, "Uwaga");
+    EXPECT_EQ(windows.shownBoxes[0].flags, 52u);
+    EXPECT_EQ(windows.shownBoxes[1].text, "Aktywny serwer został zmieniony");
+    EXPECT_EQ(windows.shownBoxes[1].caption, "Informacja");
+    EXPECT_EQ(windows.shownBoxes[1].flags, 0u);
+
+    // Services: the four gone, Firebird's two made again, the guardian started
+    // (and with it the server).
+    EXPECT_FALSE(windows.services.count(InterBaseGuardian));
+    EXPECT_FALSE(windows.services.count(InterBaseServer));
+    const auto& guardian = windows.serviceConfigs.at(FirebirdGuardian);
+    const auto& server = windows.serviceConfigs.at(FirebirdServer);
+    EXPECT_EQ(guardian.commandLine, GuardianCommand);
+    EXPECT_EQ(guardian.displayName, FirebirdGuardian);
+    EXPECT_EQ(guardian.startType, 2u);
+    EXPECT_EQ(server.commandLine, ServerCommand);
+    EXPECT_EQ(server.displayName, FirebirdServer);
+    EXPECT_EQ(server.startType, 3u);
+    EXPECT_EQ(windows.services[FirebirdGuardian].state, ServiceState::Running);
+    EXPECT_EQ(windows.services[FirebirdServer].state, ServiceState::Running);
+
+    // InterBase's folder aside, its registry value now naming nothing.
+    EXPECT_FALSE(windows.DirectoryExists(InterBaseDir));
+    EXPECT_TRUE(windows.DirectoryExists(InterBaseDir + "_"));
+    EXPECT_TRUE(windows.FileExists(InterBaseDir + "_\\bin\\IBServer.EXE"));
+
+    // The client library now Firebird's; the window hidden before it is copied.
+    EXPECT_EQ(f.SerwerInfo()->GetFileVersionString("gds32.dll", true), ServerVersion);
+    EXPECT_FALSE(windows.waitingShown);
+    EXPECT_FALSE(windows.hourglassCursor);
+    EXPECT_EQ(windows.waitingText, "Trwa przełączanie serwera...");
+    EXPECT_FALSE(windows.waitingProgressVisible);
+    EXPECT_EQ(f.lKom.Caption, "OK");
+
+    const Calls expectedOrder = {"ShowWaiting",     "PostClose fb_Server",      "PostClose IB_Server",
+                                 "StopService " + InterBaseGuardian, "DeleteService " + InterBaseGuardian,
+                                 "CreateService " + FirebirdGuardian, "CreateService " + FirebirdServer,
+                                 "StartService " + FirebirdGuardian, "RenameDirectory", "HideWaiting",
+                                 "CopyFile"};
+    std::size_t previous = 0;
+    for (const auto& step : expectedOrder) {
+        SCOPED_TRACE(step);
+        const std::size_t at = IndexOf(step);
+        ASSERT_LT(at, windows.calls.size());
+        EXPECT_GE(at, previous);
+        previous = at;
+    }
+    EXPECT_LT(IndexOf("ShowWaiting"), IndexOf("WriteString"));
+    EXPECT_LT(IndexOf("MessageBox Informacja"), IndexOf("HideWaiting"));
+}
+
+TEST_F(Switch, StopsAndRemovesTheFourServicesInOrder) {
+    TfrmMain& f = Shown();
+    AddService(windows, FirebirdGuardian, GuardianCommand, 2, ServiceState::Stopped);
+    AddService(windows, FirebirdServer, ServerCommand, 3, ServiceState::Stopped);
+    windows.boxAnswers = {mb::IdYes};
+    f.SwitchServer(true);
+    Calls order;
+    for (const auto& c : windows.calls)
+        if (c.starts_with("StopService") || c.starts_with("DeleteService")) order.push_back(c);
+    EXPECT_EQ(order, (Calls{"StopService " + InterBaseGuardian, "StopService " + InterBaseServer,
+                            "StopService " + FirebirdGuardian, "StopService " + FirebirdServer,
+                            "DeleteService " + InterBaseGuardian, "DeleteService " + InterBaseServer,
+                            "DeleteService " + FirebirdGuardian, "DeleteService " + FirebirdServer}));
+}
+
+TEST_F(Switch, BothRunningAsksTwiceAndNoAtTheSecondChangesNothing) {
+    RunFirebird(windows);
+    TfrmMain& f = Shown();
+    windows.boxAnswers = {mb::IdYes, mb::IdNo};
+    EXPECT_FALSE(f.SwitchServer(true));
+    ASSERT_EQ(windows.shownBoxes.size(), 2u);
+    EXPECT_EQ(windows.shownBoxes[0].text, InterBaseWarning);
+    EXPECT_EQ(windows.shownBoxes[1].text, FirebirdWarning);
+    EXPECT_EQ(windows.waitingShowCount, 0);
+    for (const char* change : {"WriteString", "StopService", "DeleteService", "CreateService", "PostClose",
+                               "RenameDirectory", "CopyFile"})
+        EXPECT_FALSE(Called(change)) << change;
+}
+
+TEST_F(Switch, NoAtTheFirstWarningEndsBeforeTheSecond) {
+    RunFirebird(windows);
+    TfrmMain& f = Shown();
+    windows.boxAnswers = {mb::IdNo};
+    EXPECT_FALSE(f.SwitchServer(true));
+    EXPECT_EQ(windows.shownBoxes.size(), 1u);
+    EXPECT_EQ(windows.waitingShowCount, 0);
+}
+
+TEST_F(Switch, WithoutCreatingServicesNothingIsLeftRunning) {
+    TfrmMain& f = Shown();
+    windows.boxAnswers = {mb::IdYes};
+    EXPECT_TRUE(f.SwitchServer(false));
+    for (const auto& s : {InterBaseGuardian, InterBaseServer, FirebirdGuardian, FirebirdServer})
+        EXPECT_FALSE(windows.services.count(s)) << s;
+    EXPECT_EQ(windows.shownBoxes.size(), 1u);  // the warning only
+    EXPECT_TRUE(windows.DirectoryExists(InterBaseDir + "_"));
+}
+
+TEST_F(Switch, GuardianThatDoesNotStartGivesNoSuccessMessage) {
+    TfrmMain& f = Shown();
+    windows.startScripts[FirebirdGuardian] = {{ServiceState::StartPending, 1, 3000}};
+    windows.boxAnswers = {mb::IdYes};
+    EXPECT_TRUE(f.SwitchServer(true));
+    for (const auto& box : windows.shownBoxes) EXPECT_NE(box.text, "Aktywny serwer został zmieniony");
+    EXPECT_LE(windows.pausedMilliseconds, 61000u);
+    EXPECT_FALSE(windows.waitingShown);
+}
+
+TEST_F(Switch, RefusedRegistryWriteEndsAtOnceWithTheWindowHidden) {
+    TfrmMain& f = Shown();
+    f.edPath.Text = "D:\\Firebird";
+    windows.refusedRegistryWrites["software\\firebird project\\firebird server\\instances"] = "Odmowa dostępu.";
+    windows.boxAnswers = {mb::IdYes};
+    try {
+        f.SwitchServer(true);
+        FAIL() << "the registry error must reach the caller";
+    } catch (const PlatformError& e) {
+        EXPECT_STREQ(e.what(), "Odmowa dostępu.");
+    }
+    EXPECT_FALSE(windows.waitingShown);
+    EXPECT_FALSE(windows.hourglassCursor);
+    for (const char* untouched : {"StopService", "DeleteService", "CreateService", "PostClose", "StartProcess",
+                                  "RenameDirectory", "CopyFile"})
+        EXPECT_FALSE(Called(untouched)) << untouched;
+    EXPECT_EQ(windows.services[InterBaseServer].state, ServiceState::Running);
+}
+
+TEST_F(Switch, AsideNameSkipsTakenFoldersButNotAFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> folders, files;
+        std::string movedTo;  // empty: stays
+    } cases[] = {
+        {"free", {}, {}, InterBaseDir + "_"},
+        {"X_ and X_1 taken", {InterBaseDir + "_", InterBaseDir + "_1"}, {}, InterBaseDir + "_2"},
+        {"a file named X_", {}, {InterBaseDir + "_"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        Platform p = w.platform();
+        TfrmMain f(p);
+        RunInterBaseServices(w);
+        for (const auto& d : c.folders) w.AddDirectory(d);
+        for (const auto& file : c.files) w.AddFile(file);
+        f.RenameDirectoryAside(InterBaseDir);
+        if (c.movedTo.empty()) {
+            EXPECT_TRUE(w.DirectoryExists(InterBaseDir));
+        } else {
+            EXPECT_FALSE(w.DirectoryExists(InterBaseDir));
+            EXPECT_TRUE(w.FileExists(c.movedTo + "\\bin\\IBServer.EXE"));
+        }
+    }
+}
+
+TEST_F(Switch, FolderInUseStaysSilently) {
+    windows.directoriesInUse.insert("c:\\program files\\borland\\interbase");  // compared folded
+    TfrmMain& f = Shown();
+    windows.boxAnswers = {mb::IdYes};
+    EXPECT_TRUE(f.SwitchServer(true));
+    EXPECT_TRUE(windows.DirectoryExists(InterBaseDir));
+}
+
+TEST_F(Switch, InterBaseFolderThatHoldsFirebirdIsNotMoved) {
+    windows.SetRegistryString(RootKey::LocalMachine, InterBaseKey, "RootDirectory", FirebirdDir + "\\");
+    TfrmMain& f = Shown();
+    windows.boxAnswers = {mb::IdYes};
+    f.SwitchServer(true);
+    EXPECT_TRUE(windows.DirectoryExists(FirebirdDir));
+    EXPECT_FALSE(Called("RenameDirectory"));
+}
+
+TEST_F(Switch, PathWithoutBackslashGivesOneBeforeBin) {
+    TfrmMain& f = Shown();
+    f.edPath.Text = "D:\\FB";
+    windows.boxAnswers = {mb::IdYes};
+    f.SwitchServer(true);
+    EXPECT_EQ(windows.serviceConfigs.at(FirebirdGuardian).commandLine, "\"D:\\FB\\Bin\\FBGuard.EXE\" -s");
+    EXPECT_EQ(windows.serviceConfigs.at(FirebirdServer).commandLine, "\"D:\\FB\\Bin\\FBServer.EXE\" -s -g");
+    EXPECT_EQ(f.SerwerInfo()->GetServerDirectory(skFirebird), "D:\\FB");
+}
+
+TEST_F(Switch, OutsideTheNtFamilyServersRunAsApplications) {
+    for (bool windowAppears : {true, false}) {
+        SCOPED_TRACE(windowAppears);
+        SimulatedWindows w;
+        Platform p = w.platform();
+        InstallFirebird(w);
+        w.osVersion = {1, 4, 10};
+        w.topLevelWindows.insert({"IB_Server", "InterBase Server"});
+        if (windowAppears) w.windowOfProgram[FirebirdDir + "\\bin\\fbserver.exe"] = {"fb_Server", "FireBird Server"};
+        TfrmMain f(p);
+        f.edPath.Text = FirebirdDir;
+        w.boxAnswers = {mb::IdYes};
+        EXPECT_TRUE(f.SwitchServer(true));
+        EXPECT_EQ(w.startedProcesses, std::vector<std::string>{"\"" + FirebirdDir + "\\bin\\fbserver.exe\" -a"});
+        EXPECT_FALSE(w.topLevelWindows.count({"IB_Server", "InterBase Server"}));
+        EXPECT_TRUE(std::none_of(w.calls.begin(), w.calls.end(), [](const std::string& c) {
+            return c.starts_with("StopService") || c.starts_with("CreateService");
+        }));
+        const bool told = std::any_of(w.shownBoxes.begin(), w.shownBoxes.end(), [](const auto& b) {
+            return b.text == "Aktywny serwer został zmieniony" && b.flags == mb::IconInformation;
+        });
+        EXPECT_EQ(told, windowAppears);
+    }
+}
+}  // namespace

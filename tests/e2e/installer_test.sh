@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The Firebird installer end to end, on a workstation with nothing installed,
+# in fresh copies of the test prefix:
+#   cd        two drive letters mapped as CD-ROM drives, each holding the
+#             installer stand-in in a nested folder: the link, Yes to the CD
+#             question, both stand-ins start with the switches
+#   download  the prefix user's proxy settings point at a loopback proxy that
+#             serves the stand-in slowly: the automatic configuration answered
+#             Yes, No to the CD, Yes to the download; the progress window is
+#             photographed with its bar; the stand-in runs with the switches
+#   refused   the link again with the proxy cutting the body half-way, then
+#             serving a file that is not the installer: an error box each
+#             time, nothing started, nothing left under the installer's name
+#   installer_test.sh WINTOOL.EXE USTAWNIK.EXE FIXTURES_DIR STANDIN.EXE PROXY.PY [SCREENSHOT.png]
+set -euo pipefail
+here=$(dirname "$0")
+source "$here/e2e_lib.sh" "$1" "$2" e2e-installer
+fixtures=${3:?fixtures folder}
+standin=${4:?the installer stand-in whose digest the program carries}
+proxy_py=${5:?http_proxy.py}
+screenshot=${6:-$work/screenshot-download.png}
+: "${DISPLAY:?windows need an X server: run ctest under xvfb-run}"
+wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
+base_prefix=$WINEPREFIX
+fw_mgr='{304CE942-6E39-40D8-943A-B913C40C9CD4}'
+fw_open_port='{0CA545C6-37AD-4A6C-BF92-9F7610067EF5}'
+internet='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
+known_wine_errors=()
+proxy_dir=$work/proxy
+record=$work/record.txt
+
+dos_path() { printf 'Z:%s' "${1//\//\\}"; }
+quiet() { "$wine" "$@" >/dev/null 2>&1 </dev/null; }
+export USTAWNIK_INSTALLER_RECORD
+USTAWNIK_INSTALLER_RECORD=$(dos_path "$record")
+
+stop_state_prefix() {
+    [ "$WINEPREFIX" = "$base_prefix" ] && return 0
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX" || true
+    export WINEPREFIX=$base_prefix
+}
+trap 'cleanup; python3 "$proxy_py" stop "$proxy_dir"; stop_state_prefix' EXIT
+
+start_desktop() { quiet "$fixtures/FBServer.EXE" -a -t 0; }
+
+# workstation NAME: a fresh copy of the test prefix, nothing installed, the
+# stand-in firewall switched on with 3050 open.
+workstation() {
+    stop_state_prefix
+    export WINEPREFIX="$work/prefix-$1"
+    rm -rf "$WINEPREFIX"
+    cp -a "$base_prefix" "$WINEPREFIX"
+    start_desktop
+    local dll
+    dll=$(dos_path "$fixtures/firewall_standin.dll")
+    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_mgr\\InprocServer32" /ve /d "$dll" /f
+    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_open_port\\InprocServer32" /ve /d "$dll" /f
+    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Enabled /t REG_DWORD /d 0xffff /f
+    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Ports /t REG_MULTI_SZ /d '6:3050' /f
+    rm -f "$record"
+}
+
+answer() {  # answer TITLE BUTTON EXPECTED_TEXT_START SECONDS
+    wintool answer "$1" "$2" "$4" || fail "no box \"$1\" within $4 s"
+    head -n 1 "$work/wintool.out" | grep -qF -- "$3" || fail "box \"$1\" says: $(head -n 1 "$work/wintool.out")"
+}
+
+records() { [ -f "$record" ] && tr -d '\r' <"$record" || true; }
+
+wait_records() {  # wait_records COUNT SECONDS
+    local i
+    for ((i = 0; i < $2 * 10; i++)); do
+        [ "$(records | wc -l)" -ge "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the installer stand-in was started $(records | wc -l) times, expected $1: $(records)"
+}
+
+close_window() {
+    wintool close "$title" || fail "cannot close the window"
+    wait_exit "$program_pid" 10
+    [ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+}
+
+temp_installer() { find "$WINEPREFIX/drive_c/users" -ipath '*/temp/firebird-2.5.1.exe*' 2>/dev/null; }
+
+cd_question="Serwer Firebird może być uruchomiony z płyty CD lub z internetu."
+download_question="Czy chcesz pobrać serwer Firebird z internetu?"
+
+# --- two CD-ROM drives --------------------------------------------------------
+workstation cd
+mkdir -p "$work/cd1/Instalki/Firebird 2.5" "$work/cd1/Dokumenty" "$work/cd2/a/b/c"
+cp "$standin" "$work/cd1/Instalki/Firebird 2.5/firebird-2.5.1.exe"
+cp "$standin" "$work/cd2/a/b/c/firebird-2.5.1.exe"
+ln -sfn "$work/cd1" "$WINEPREFIX/dosdevices/p:"
+ln -sfn "$work/cd2" "$WINEPREFIX/dosdevices/r:"
+quiet reg add 'HKLM\Software\Wine\Drives' /v 'p:' /d cdrom /f
+quiet reg add 'HKLM\Software\Wine\Drives' /v 'r:' /d cdrom /f
+# The drive types are read when the session starts.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+start_desktop
+start_ustawnik cd
+wait_for_main_window 30
+wintool link "$title" "Uruchom instalator serwera Firebird" || fail "cd: cannot click the link"
+answer Pytanie 6 "$cd_question" 20
+wait_records 2 20
+expected="P:\\Instalki\\Firebird 2.5\\firebird-2.5.1.exe	/SILENT /COPYFBCLIENT
+R:\\a\\b\\c\\firebird-2.5.1.exe	/SILENT /COPYFBCLIENT"
+[ "$(records | sort)" = "$expected" ] || fail "cd: started $(records)"
+wintool gone "Proszę czekać..." 5 || fail "cd: the progress window stayed"
+close_window
+echo "cd: both installers started from the CD drives P: and R:"
+
+# --- the download through the proxy ----------------------------------------------
+workstation download
+python3 "$proxy_py" start "$proxy_dir" "$standin"
+port=$(cat "$proxy_dir/port")
+echo slow >"$proxy_dir/mode"
+echo 4 >"$proxy_dir/slow"
+quiet reg add "$internet" /v ProxyServer /d "127.0.0.1:$port" /f
+quiet reg add "$internet" /v ProxyEnable /t REG_DWORD /d 1 /f
+start_ustawnik download
+wait_for_main_window 30
+wintool press "$title" "Automatyczna konfiguracja serwera Firebird" || fail "download: cannot press the button"
+answer Pytanie 6 "Program zainstaluje serwer Firebird." 20
+answer Pytanie 7 "$cd_question" 20
+answer Pytanie 6 "$download_question" 20
+wintool wait "Proszę czekać..." 10 || fail "download: no progress window"
+sleep 2
+wintool rect "Proszę czekać..." || fail "download: the progress window went too soon"
+read -r x y w h <"$work/wintool.out"
+import -window root -crop "${w}x${h}+${x}+${y}" +repage "$screenshot" 2>/dev/null || fail "no screenshot"
+wait_records 1 30
+line=$(records)
+case "$line" in
+*'\Temp\firebird-2.5.1.exe	/SILENT /COPYFBCLIENT') ;;
+*) fail "download: started $line" ;;
+esac
+wintool gone "Proszę czekać..." 5 || fail "download: the progress window stayed"
+grep -q "^GET http://download.invalid:80/_fb_files/firebird-2.5.1.exe HTTP/1.1" "$proxy_dir/requests.log" ||
+    fail "download: the proxy saw $(head -n 1 "$proxy_dir/requests.log")"
+[ -z "$(temp_installer | grep -i '\.part$' || true)" ] || fail "download: a partial file stayed"
+cmp -s "$standin" "$(temp_installer)" || fail "download: the saved installer differs"
+close_window
+echo "download: the stand-in ran with /SILENT /COPYFBCLIENT; progress window in $screenshot"
+
+# --- refused downloads ---------------------------------------------------------------
+refused() {  # refused MODE BODY EXPECTED_ERROR_START
+    rm -f "$record" "$proxy_dir/body"
+    echo "$1" >"$proxy_dir/mode"
+    python3 "$proxy_py" stop "$proxy_dir"
+    python3 "$proxy_py" start "$proxy_dir" "$2"
+    quiet reg add "$internet" /v ProxyServer /d "127.0.0.1:$(cat "$proxy_dir/port")" /f
+    start_ustawnik "refused-$1"
+    wait_for_main_window 30
+    wintool link "$title" "Uruchom instalator serwera Firebird" || fail "$1: cannot click the link"
+    answer Pytanie 7 "$cd_question" 20
+    answer Pytanie 6 "$download_question" 20
+    answer Ustawnik 1 "$3" 30
+    sleep 0.5
+    [ -z "$(records)" ] || fail "$1: something was started: $(records)"
+    [ -z "$(temp_installer)" ] || fail "$1: left behind: $(temp_installer)"
+    wintool gone "Proszę czekać..." 2 || fail "$1: the progress window stayed"
+    close_window
+    echo "refused ($1): error box, nothing started, nothing left"
+}
+workstation refused
+quiet reg add "$internet" /v ProxyEnable /t REG_DWORD /d 1 /f
+refused cut "$standin" "Pobieranie instalatora serwera Firebird nie powiodło się."
+refused normal "$fixtures/FBServer.EXE" "Pobrany plik nie jest instalatorem serwera Firebird"
+echo "installer: all checks passed"

@@ -1,0 +1,108 @@
+// The parts of the simulated Windows that the installer's acquisition uses:
+// drives and folder listings, the shell, the HTTP client, hashing, the proxy
+// values of the registry and the message pump.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/errors.h"
+#include "tests/support/sha256.h"
+#include "tests/support/simulated_windows.h"
+
+namespace {
+std::string ParentOf(const std::string& path) {
+    const auto slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+}  // namespace
+
+void SimulatedWindows::AddFileInFolders(const std::string& path, std::vector<std::uint8_t> bytes) {
+    const std::string folded = Fold(path);
+    for (std::string dir = ParentOf(folded); dir.size() > 2; dir = ParentOf(dir)) directories_.insert(dir);
+    files_[folded] = std::move(bytes);
+}
+
+void SimulatedWindows::SetProgressUnknown() {
+    calls.push_back("SetWaitingProgressUnknown");
+    waitingUnknownProgress = true;
+}
+
+std::optional<std::vector<std::uint8_t>> SimulatedWindows::ReadRawValue(RootKey root, const std::string& key,
+                                                                        const std::string& valueName,
+                                                                        std::size_t bufferSize) {
+    calls.push_back("ReadRawValue " + key + " " + valueName);
+    auto k = registry_.find({root, Fold(key)});
+    if (k == registry_.end()) return std::nullopt;
+    auto v = k->second.find(Fold(valueName));
+    if (v == k->second.end()) return std::nullopt;
+    std::vector<std::uint8_t> data = v->second.bytes;
+    if (v->second.isString) {
+        data.assign(v->second.text.begin(), v->second.text.end());
+        data.push_back(0);
+    }
+    if (data.size() > bufferSize) return std::nullopt;
+    return data;
+}
+
+void SimulatedWindows::Get(const HttpGetRequest& request, HttpBodySink& sink) {
+    calls.push_back("HttpGet " + request.url);
+    httpRequests.push_back(request);
+    const HttpAnswer& a = httpAnswer;
+    if (a.unreachable) throw PlatformError("Nie można nawiązać połączenia z serwerem", 12029);
+    if (a.status < 200 || a.status > 299) throw PlatformError(a.statusLine);
+    const std::int64_t length = static_cast<std::int64_t>(a.body.size());
+    sink.WorkBegin(a.announced.value_or(length));
+    const std::size_t end = std::min(a.body.size(), a.cutAfter.value_or(a.body.size()));
+    std::size_t done = 0;
+    while (done < end) {
+        const std::size_t n = std::min(a.pieceSize, end - done);
+        done += n;
+        sink.Work(a.body.data() + done - n, n, static_cast<std::int64_t>(done));
+    }
+    if (a.cutAfter && *a.cutAfter < a.body.size())
+        throw PlatformError("Połączenie z serwerem zostało przerwane", 12030);
+}
+
+void SimulatedWindows::Open(const std::string& file, const std::string& parameters) {
+    calls.push_back("ShellOpen " + file + " " + parameters);
+    startedPrograms.push_back({file, parameters});
+}
+
+unsigned SimulatedWindows::DriveType(const std::string& root) {
+    auto it = driveTypes.find(static_cast<char>(std::toupper(static_cast<unsigned char>(root[0]))));
+    return it == driveTypes.end() ? 1 : it->second;
+}
+
+std::optional<std::string> SimulatedWindows::FindFirstName(const std::string& pattern) {
+    calls.push_back("FindFirst " + pattern);
+    const std::string p = Fold(pattern);
+    if (!files_.count(p) && !directories_.count(p)) return std::nullopt;
+    return pattern.substr(pattern.find_last_of('\\') + 1);
+}
+
+void SimulatedWindows::VisitEntries(const std::string& wildcard,
+                                    const std::function<bool(const FolderEntry&)>& visit) {
+    calls.push_back("List " + wildcard);
+    const std::string dir = ParentOf(Fold(wildcard));  // "d:" for the root
+    std::vector<FolderEntry> entries;
+    if (dir.size() > 2) entries = {{".", true}, {"..", true}};
+    // Folder names sorted, as the file system of a disc lists them.
+    std::map<std::string, bool> children;
+    for (const auto& [path, bytes] : files_)
+        if (ParentOf(path) == dir) children[path.substr(dir.size() + 1)] = false;
+    for (const auto& path : directories_)
+        if (ParentOf(path) == dir) children[path.substr(dir.size() + 1)] = true;
+    for (const auto& [name, isDir] : children)
+        if (!hiddenEntries.count(Fold(dir + "\\" + name))) entries.push_back({name, isDir});
+    for (const auto& e : entries)
+        if (!visit(e)) return;
+}
+
+std::string SimulatedWindows::FileSha256(const std::string& path) {
+    calls.push_back("Sha256 " + path);
+    auto bytes = FileContents(path);
+    if (!bytes || unreadableFiles.count(Fold(path)))
+        throw PlatformError("Nie można otworzyć pliku \"" + path + "\".", 5);
+    return Sha256Hex(*bytes);
+}
+
+void SimulatedWindows::ProcessMessages() { ++processedMessages; }

@@ -1,0 +1,145 @@
+// Service control through the real service manager, with the stand-ins run as
+// services: create, start (the guardian starts its server), stop, remove; a
+// service that never finishes starting; a server application closed through
+// its window; the server directory written to the registry.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/win32/win32_platform.h"
+#include "server/uInfo.h"
+#include "tests/win32/win32_test_support.h"
+
+namespace {
+using namespace win32test;
+
+const std::string Guardian = "FirebirdGuardianDefaultInstance";
+const std::string Server = "FirebirdServerDefaultInstance";
+
+struct ServiceConfig {
+    DWORD type = 0, startType = 0;
+    std::wstring displayName, commandLine;
+};
+
+std::optional<ServiceConfig> ReadConfig(const std::string& name) {
+    unique_schandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    unique_schandle service(OpenServiceW(manager.get(), std::wstring(name.begin(), name.end()).c_str(),
+                                         SERVICE_QUERY_CONFIG));
+    if (!service) return std::nullopt;
+    DWORD needed = 0;
+    QueryServiceConfigW(service.get(), nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+    if (!QueryServiceConfigW(service.get(), config, needed, &needed)) return std::nullopt;
+    return ServiceConfig{config->dwServiceType, config->dwStartType, config->lpDisplayName,
+                         config->lpBinaryPathName};
+}
+
+// Both services gone at the end of a test, whatever happened in it.
+struct ServicesRemoved {
+    ~ServicesRemoved() {
+        for (const wchar_t* name : {L"FirebirdGuardianDefaultInstance", L"FirebirdServerDefaultInstance"})
+            ScopedService::Remove(name);
+    }
+};
+
+struct ServiceControlTest : ::testing::Test {
+    ServicesRemoved removed;
+    Win32Platform windows;
+    Platform& platform = windows.platform();
+    TSerwerInfo info{platform};
+
+    std::string Fixture(const wchar_t* file) { return Utf8(FixturePath(file)); }
+};
+
+TEST_F(ServiceControlTest, CreateStartStopRemoveAsTheSwitchDoes) {
+    const std::string guardianLine = "\"" + Fixture(L"FBGuard.EXE") + "\" -s -t 60";
+    const std::string serverLine = "\"" + Fixture(L"FBServer.EXE") + "\" -s -g -t 60";
+    ASSERT_TRUE(info.InstallService("", Guardian, Guardian, guardianLine, 2));
+    ASSERT_TRUE(info.InstallService("", Server, Server, serverLine, 3));
+    EXPECT_FALSE(info.InstallService("", Server, Server, serverLine, 3));  // the name is taken
+
+    for (const auto& [name, line, startType] :
+         {std::tuple{Guardian, guardianLine, 2u}, std::tuple{Server, serverLine, 3u}}) {
+        SCOPED_TRACE(name);
+        const auto config = ReadConfig(name);
+        ASSERT_TRUE(config.has_value());
+        EXPECT_EQ(config->type, 272u);
+        EXPECT_EQ(config->startType, startType);
+        EXPECT_EQ(Utf8(config->displayName), name);
+        EXPECT_EQ(Utf8(config->commandLine), line);
+    }
+
+    ASSERT_TRUE(info.StartServiceAndWait("", Guardian));
+    // The guardian starts the server, and the server counts as Firebird running.
+    EXPECT_TRUE(WaitUntil([&] { return info.IsFirebirdRunning(); }, 20s));
+    EXPECT_FALSE(info.StartServiceAndWait("", Guardian));  // already running
+
+    EXPECT_TRUE(info.StopServiceAndWait("", Guardian));
+    EXPECT_TRUE(WaitUntil([&] { return !info.IsFirebirdRunning(); }, 20s));
+    EXPECT_FALSE(info.StopServiceAndWait("", Guardian));  // not running
+
+    EXPECT_TRUE(info.RemoveService("", Guardian));
+    EXPECT_TRUE(info.RemoveService("", Server));
+    EXPECT_TRUE(WaitUntil([&] { return !platform.services.QueryStatus(Guardian); }, 10s));
+    EXPECT_FALSE(info.RemoveService("", Guardian));
+    EXPECT_FALSE(info.StartServiceAndWait("", Guardian));
+    EXPECT_FALSE(info.StopServiceAndWait("", Guardian));
+}
+
+TEST_F(ServiceControlTest, AServiceStuckStartingEndsTheWaitWithinItsBound) {
+    ASSERT_TRUE(info.InstallService("", Guardian, Guardian, "\"" + Fixture(L"FBServer.EXE") + "\" -s -f -t 60", 3));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(info.StartServiceAndWait("", Guardian));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    // Its wait hint is 3 s: the check point stood still that long.
+    EXPECT_GE(waited, 2500ms);
+    EXPECT_LT(waited, 10s);
+    const auto status = platform.services.QueryStatus(Guardian);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->state, ServiceState::StartPending);
+}
+
+TEST_F(ServiceControlTest, ServerApplicationStartedAndClosedThroughItsWindow) {
+    ScopedRegistryValue instance(L"Software\\Firebird Project\\Firebird Server\\Instances", L"DefaultInstance");
+    TempFolder root;
+    CreateDirectoryW((root.Path() + L"\\bin").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(FixturePath(L"FBServer.EXE").c_str(), (root.Path() + L"\\bin\\fbserver.exe").c_str(), FALSE));
+    instance.SetString(root.Path());
+
+    ASSERT_TRUE(info.StartServerApplication(skFirebird, ""));
+    ASSERT_TRUE(WaitUntil([&] { return platform.windows.Exists("fb_Server", "FireBird Server"); }, 20s));
+    info.CloseServerApplication(skInterBase);  // not Firebird's window
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(platform.windows.Exists("fb_Server", "FireBird Server"));
+    info.CloseServerApplication(skBoth);
+    EXPECT_TRUE(WaitUntil([&] { return !platform.windows.Exists("fb_Server", "FireBird Server"); }, 20s));
+    // The program ends after its window; its file is free to be removed.
+    EXPECT_TRUE(WaitUntil([&] { return DeleteFileW((root.Path() + L"\\bin\\fbserver.exe").c_str()) != 0; }, 20s));
+}
+
+TEST_F(ServiceControlTest, ServerDirectoryWrittenAndKeyCreated) {
+    const std::wstring key = L"Software\\Borland\\InterBase\\CurrentVersion";
+    ScopedRegistryValue root(key, L"RootDirectory");
+    ScopedRegistryValue server(key, L"ServerDirectory");
+    root.Remove();
+    server.Remove();
+    info.SetServerDirectory(skInterBase, "C:\\IB");
+    EXPECT_EQ(info.GetServerDirectory(skInterBase), "C:\\IB");
+    EXPECT_EQ(platform.registry.ReadString(RootKey::LocalMachine, Utf8(key), "ServerDirectory"), "C:\\IB\\Bin\\");
+    EXPECT_TRUE(platform.registry.KeyExists(RootKey::LocalMachine, Utf8(key)));
+    EXPECT_FALSE(platform.registry.KeyExists(RootKey::LocalMachine, "Software\\NoSuchVendor\\NoSuchKey"));
+}
+
+TEST_F(ServiceControlTest, FolderMovedAsideUnlessTheNameIsAFile) {
+    TempFolder scratch;
+    const std::wstring folder = scratch.Path() + L"\\IB";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    EXPECT_TRUE(platform.files.RenameDirectory(Utf8(folder), Utf8(folder + L"_")));
+    EXPECT_TRUE(platform.files.DirectoryExists(Utf8(folder + L"_")));
+    CreateDirectoryW(folder.c_str(), nullptr);
+    scratch.Create(L"IB_1");
+    EXPECT_FALSE(platform.files.RenameDirectory(Utf8(folder), Utf8(folder + L"_1")));
+    EXPECT_TRUE(platform.files.DirectoryExists(Utf8(folder)));
+}
+}  // namespace

@@ -1,0 +1,123 @@
+// The progress window on a real desktop: layout, bar, cursor, the windows it
+// keeps from taking input, and the focus rule.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "common/dpi_scale.h"
+#include "installer/win32/waiting_window_win32.h"
+#include "platform/win32/window_dpi.h"
+#include "tests/win32/win32_test_support.h"
+
+namespace {
+using namespace win32test;
+
+void Pump() {
+    MSG message;
+    for (int round = 0; round < 5; ++round) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(20);
+    }
+}
+
+BOOL CALLBACK CountWaitingWindows(HWND window, LPARAM count) {
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (std::wstring(name) == L"TFoWaiting") ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+int WaitingWindowsOfThisThread() {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountWaitingWindows, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+HWND ProgressBarOf(HWND window) { return FindWindowExW(window, nullptr, PROGRESS_CLASSW, nullptr); }
+
+// A plain top-level window standing in for the main window.
+struct MainStandIn {
+    HWND hwnd = CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    ~MainStandIn() { DestroyWindow(hwnd); }
+};
+
+TEST(WaitingWindowTest, LayoutTextAndBar) {
+    Win32WaitingWindow waiting;
+    waiting.Show("Proszę czekać...", true);
+    const HWND window = waiting.Handle();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window));
+    const unsigned dpi = DpiForWindow(window);
+    RECT client{}, outer{};
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(client.right, ScaleForDpi(332, dpi));
+    EXPECT_EQ(client.bottom, ScaleForDpi(144, dpi));
+    EXPECT_EQ(outer.right - outer.left, client.right);  // no border, no caption
+    EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - client.right) / 2);
+    EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - client.bottom) / 2);
+    wchar_t text[64] = {};
+    GetWindowTextW(window, text, 64);
+    EXPECT_EQ(Utf8(text), "Proszę czekać...");
+
+    const HWND bar = ProgressBarOf(window);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(IsWindowVisible(bar));
+    RECT barRect{};
+    GetWindowRect(bar, &barRect);
+    EXPECT_EQ(barRect.bottom - barRect.top, ScaleForDpi(17, dpi));
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+    for (auto [given, shown] : {std::pair{55, 55}, {100, 100}, {250, 100}, {-4, 0}}) {
+        waiting.SetProgress(given);
+        EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), shown);
+    }
+    waiting.Hide();
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST(WaitingWindowTest, WithoutBarAndNeverTwoWindows) {
+    Win32WaitingWindow waiting;
+    waiting.Show("Trwa przełączanie serwera...", false);
+    const HWND first = waiting.Handle();
+    EXPECT_FALSE(IsWindowVisible(ProgressBarOf(first)));
+    waiting.Show("Trwa przełączanie serwera...", false);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(WaitingWindowsOfThisThread(), 1);
+    waiting.Hide();
+    waiting.Hide();  // nothing left to hide
+    EXPECT_EQ(WaitingWindowsOfThisThread(), 0);
+}
+
+TEST(WaitingWindowTest, HourglassWhileShownArrowAfter) {
+    const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT), arrow = LoadCursorW(nullptr, IDC_ARROW);
+    Win32WaitingWindow waiting;
+    waiting.Show("Proszę czekać...", false);
+    EXPECT_EQ(GetCursor(), wait);
+    waiting.Hide();
+    EXPECT_EQ(GetCursor(), arrow);
+}
+
+TEST(WaitingWindowTest, OtherWindowsTakeNoInputAndGiveTheFocusBack) {
+    MainStandIn main;
+    SetForegroundWindow(main.hwnd);
+    Pump();
+    {
+        Win32WaitingWindow waiting;
+        waiting.Show("Trwa przełączanie serwera...", false);
+        EXPECT_EQ(GetWindow(waiting.Handle(), GW_OWNER), main.hwnd);
+        EXPECT_FALSE(IsWindowEnabled(main.hwnd));
+        // The main window activated (a click on it): the progress window comes back.
+        SendMessageW(waiting.Handle(), WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(main.hwnd));
+        SetActiveWindow(main.hwnd);
+        Pump();
+        EXPECT_EQ(GetActiveWindow(), waiting.Handle());
+    }
+    EXPECT_TRUE(IsWindowEnabled(main.hwnd));
+}
+}  // namespace
