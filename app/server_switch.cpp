@@ -69,11 +69,8 @@ void TfrmMain::SwitchServices(const std::string& Letter, bool CreateServices) {
     const bool firebird = Letter == "F";
     const std::string guardian = firebird ? "FirebirdGuardianDefaultInstance" : "InterBaseGuardian";
     const std::string server = firebird ? "FirebirdServerDefaultInstance" : "InterBaseServer";
-    // Built in steps: i686 g++ 12 at -O3 reports a false -Wrestrict on "literal" + temporary.
     std::string bin = "\"";
-    bin += AddTrailingBackslash(edPath.Text);
-    bin += "Bin\\";
-    bin += Letter;
+    bin += AddTrailingBackslash(edPath.Text) + "Bin\\" + Letter;
     FSerwerInfo->InstallService("", guardian, guardian, bin + "BGuard.EXE\" -s", AutoStart);
     FSerwerInfo->InstallService("", server, server, bin + "BServer.EXE\" -s -g", DemandStart);
     if (FSerwerInfo->StartServiceAndWait("", guardian)) platform_.messages.Show(ServerChanged, "Informacja", mb::OK);

@@ -260,7 +260,9 @@ void MainWindow::OnPaint() {
 
 void MainWindow::OnCommand(int id, int code) {
     const auto control = MainControls::FromCommandId(id);
-    if (!control) return;
+    // While a long operation shows its progress window this window is
+    // disabled; a click that still arrives (posted) must not start another.
+    if (!control || !IsWindowEnabled(hwnd_)) return;
     using enum MainControl;
     switch (*control) {
     case btnZatwierdz: if (code == BN_CLICKED) Dispatch([this] { form_.btnZatwierdzClick(); }); break;

@@ -57,11 +57,11 @@ void Win32WaitingWindow::Show(const std::string& text, bool showProgress) {
     if (!CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, text_.c_str(), WS_POPUP, x, y, width, height, owner,
                          nullptr, instance, this))
         return;  // the operation runs without its window rather than not at all
-    headingFont_ = CreateFontW(-ScaleForDpi(HeadingFontPixels, dpi_), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+    headingFont_.reset(CreateFontW(-ScaleForDpi(HeadingFontPixels, dpi_), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
                                EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               DEFAULT_PITCH | FF_SWISS, L"Tahoma");
-    picture_ = static_cast<HBITMAP>(
-        LoadImageW(instance, MAKEINTRESOURCEW(IDB_WAITING), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+                               DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+    // Absent from programs without the application's resources (tests).
+    picture_.reset(LoadImageW(instance, MAKEINTRESOURCEW(IDB_WAITING), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     const int border = ScaleForDpi(PanelBorder, dpi_);
     const int bar = ScaleForDpi(BarHeight, dpi_);
     progressBar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | (showProgress ? WS_VISIBLE : 0), border,
@@ -120,10 +120,8 @@ void Win32WaitingWindow::Hide() {
     DestroyWindow(hwnd_);
     hwnd_ = nullptr;
     progressBar_ = nullptr;
-    if (headingFont_) DeleteObject(headingFont_);
-    if (picture_) DeleteObject(picture_);
-    headingFont_ = nullptr;
-    picture_ = nullptr;
+    headingFont_.reset();
+    picture_.reset();
 }
 
 void Win32WaitingWindow::DisableOtherWindows() {
@@ -192,7 +190,7 @@ void Win32WaitingWindow::Paint() {
     const int border = ScaleForDpi(PanelBorder, dpi_);
     RECT heading{border, border, client.right - border, border + ScaleForDpi(HeadingHeight, dpi_)};
     DrawEdge(dc, &heading, BDR_RAISEDINNER, BF_RECT);
-    const HGDIOBJ oldFont = SelectObject(dc, headingFont_ ? headingFont_ : GetStockObject(DEFAULT_GUI_FONT));
+    const HGDIOBJ oldFont = SelectObject(dc, headingFont_ ? headingFont_.get() : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     DrawTextW(dc, text_.c_str(), -1, &heading, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -202,7 +200,7 @@ void Win32WaitingWindow::Paint() {
         const int w = ScaleForDpi(PictureWidth, dpi_), h = ScaleForDpi(PictureHeight, dpi_);
         const int x = (client.right - w) / 2, y = heading.bottom + (bottom - heading.bottom - h) / 2;
         const HDC memory = CreateCompatibleDC(dc);
-        const HGDIOBJ oldBitmap = SelectObject(memory, picture_);
+        const HGDIOBJ oldBitmap = SelectObject(memory, picture_.get());
         TransparentBlt(dc, x, y, w, h, memory, 0, 0, PictureWidth, PictureHeight, TransparentColour);
         SelectObject(memory, oldBitmap);
         DeleteDC(memory);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/waiting_window.h"
+#include "platform/win32/unique_handle.h"
 
 // TFoWaiting: the borderless progress window with its heading, picture and
 // optional percentage bar. While it is shown the program's other windows take
@@ -33,8 +34,8 @@ private:
 
     HWND hwnd_ = nullptr;
     HWND progressBar_ = nullptr;
-    HFONT headingFont_ = nullptr;
-    HBITMAP picture_ = nullptr;
+    unique_gdiobj headingFont_;
+    unique_gdiobj picture_;
     std::wstring text_;
     bool showProgress_ = false;
     bool FClosing = false;
