@@ -1,5 +1,6 @@
 #include "app/uMain.h"
 
+#include "netscan/uQelFoNetScan.h"
 #include "platform/errors.h"
 
 // The maker's download server is a build setting (USTAWNIK_DOWNLOAD_HOST).
@@ -95,7 +96,12 @@ void TfrmMain::TimerTimer() { RefreshStatus(); }
 
 void TfrmMain::btnZatwierdzClick() {}
 
-void TfrmMain::btnFindClick() {}
+// The dialog only shows which computers accept the server's port; a pick
+// is not used here.
+void TfrmMain::btnFindClick() {
+    std::string ip, name, server;
+    ShowNetScan(platform_, 3050, ip, name, server, false);
+}
 
 void TfrmMain::rUtlClick() {}
 

@@ -3,8 +3,10 @@
 #include "firewall.h"
 #include "library_loader.h"
 #include "message_box.h"
+#include "net_scan_window.h"
 #include "registry.h"
 #include "resources.h"
+#include "scan_network.h"
 #include "services.h"
 #include "system_info.h"
 #include "version_info.h"
@@ -24,4 +26,6 @@ struct Platform {
     Firewall& firewall;
     ProgramResources& resources;
     WaitingWindow& waiting;
+    ScanNetwork& network;
+    NetScanWindow& netScanWindow;
 };

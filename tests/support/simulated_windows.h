@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/simulated_network.h"
 
 // A Windows in memory: every question the program asks is answered from the
 // state below, and every call is recorded in `calls` for tests of order.
@@ -23,7 +24,7 @@ class SimulatedWindows final : public Registry,
                                public WaitingWindow {
 public:
     Platform platform() {
-        return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
+        return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, network, network};
     }
 
     // --- registry
@@ -102,6 +103,9 @@ public:
     int waitingShowCount = 0;
 
     std::vector<std::string> calls;
+
+    // --- the subnet of the network scan
+    SimulatedNetwork network;
 
     // Interfaces
     std::optional<std::string> ReadString(RootKey root, const std::string& key,
