@@ -1,11 +1,14 @@
 #include "platform/win32/win32_platform.h"
 
+#include "netscan/win32/net_scan_dialog.h"
+
 #include "platform/win32/files_win32.h"
 #include "platform/win32/firewall_win32.h"
 #include "platform/win32/library_loader_win32.h"
 #include "platform/win32/message_boxes_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/resources_win32.h"
+#include "platform/win32/scan_network_win32.h"
 #include "platform/win32/services_win32.h"
 #include "platform/win32/system_info_win32.h"
 #include "platform/win32/top_level_windows_win32.h"
@@ -33,6 +36,8 @@ struct Win32Platform::Parts {
     Win32Firewall firewall;
     Win32ProgramResources resources;
     NoWaitingWindow waiting;
+    Win32ScanNetwork network;
+    Win32NetScanWindow netScanWindow{messages};
 };
 
 Win32Platform::Win32Platform()
@@ -40,6 +45,7 @@ Win32Platform::Win32Platform()
       platform_(std::make_unique<Platform>(Platform{parts_->registry, parts_->services, parts_->versions,
                                                     parts_->libraries, parts_->windows, parts_->system,
                                                     parts_->files, parts_->messages, parts_->firewall,
-                                                    parts_->resources, parts_->waiting})) {}
+                                                    parts_->resources, parts_->waiting, parts_->network,
+                                                    parts_->netScanWindow})) {}
 
 Win32Platform::~Win32Platform() = default;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "netscan/nbstat_codec.h"
-#include "tests/support/simulated_network.h"
+#include "tests/support/node_status_reply.h"
 
 // Datagrams a scan may receive, with what each must give. Shared by the
 // parser's tests and the fuzz target's seed corpus.

@@ -11,6 +11,7 @@
 #include "netscan/uQelFoNetScan.h"
 #include "platform/net_scan_window.h"
 #include "platform/scan_network.h"
+#include "tests/support/node_status_reply.h"
 
 // The dialog's thread in tests: whoever holds the lock. The worker's calls
 // and the socket's notifications run under it; a test that touches the form
@@ -87,12 +88,3 @@ private:
     std::uintptr_t nextSocket_ = 0x100;
 };
 
-// A node status reply of the standard layout: names (15 bytes, suffix,
-// group flag), the unit identifier and the statistics behind it.
-struct NameEntry {
-    std::string name;
-    std::uint8_t suffix = 0;
-    bool group = false;
-};
-std::vector<std::uint8_t> NodeStatusReply(const std::vector<NameEntry>& names,
-                                          const std::vector<std::uint8_t>& mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E});
