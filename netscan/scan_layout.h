@@ -26,5 +26,7 @@ inline constexpr int ScanDialogHeight = 341;
 ScanLayout ComputeScanLayout(int clientWidth, int clientHeight, unsigned dpi, bool progressVisible);
 
 // Widths for the shown columns that fill `width` in the proportions of their
-// design widths; the last takes what rounding leaves.
-std::vector<int> FillColumnWidths(const std::vector<int>& designWidths, int width);
+// design widths, none narrower than its minimum (what its texts need): the
+// others give up their surplus for it. Wider than `width` only when the
+// minimums are.
+std::vector<int> FillColumnWidths(const std::vector<int>& designWidths, const std::vector<int>& minimums, int width);

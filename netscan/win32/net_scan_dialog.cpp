@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "app/win32/guarded_call.h"
 #include "common/dpi_scale.h"
 #include "platform/win32/system_error.h"
@@ -37,7 +39,7 @@ struct ControlSpec {
 ControlSpec SpecOf(ScanControl c) {
     using enum ScanControl;
     switch (c) {
-    case Label1: return {L"STATIC", SS_LEFT, 0};
+    case Label1: return {L"STATIC", SS_LEFTNOWORDWRAP, 0};
     case cbIP: return {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0};
     case btnOK: case btnStart: case btnStop: return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
     case grid:
@@ -381,6 +383,7 @@ void NetScanDialog::PushGrid() {
         }
         shown_.rows = form_.gtvComputers.Rows;
         shown_.focused.reset();
+        FitColumns();
         SendMessageW(list, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(list, nullptr, TRUE);
     }
@@ -398,16 +401,26 @@ void NetScanDialog::PushGrid() {
     }
 }
 
-// The shown columns share the list's width in the proportions of their design.
+// The shown columns share the list's width in the proportions of their
+// design, each at least as wide as its caption and its cells.
 void NetScanDialog::FitColumns() {
     const HWND list = Control(ScanControl::grid);
     if (!list) return;
-    std::vector<int> design;
-    for (const TGridColumn* c : ColumnsOf(form_))
-        if (c->Visible) design.push_back(c->Width);
+    const auto textWidth = [&](const std::string& text) {
+        return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(Widen(text).c_str())));
+    };
+    const auto columns = ColumnsOf(form_);
+    std::vector<int> design, minimums;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (!columns[c]->Visible) continue;
+        int widest = textWidth(columns[c]->Caption);
+        for (const TGridRow& row : form_.gtvComputers.Rows) widest = std::max(widest, textWidth(row[c]));
+        design.push_back(columns[c]->Width);
+        minimums.push_back(widest + ScaleForDpi(14, dpi_));
+    }
     RECT client;
     GetClientRect(list, &client);
-    const std::vector<int> widths = FillColumnWidths(design, client.right);
+    const std::vector<int> widths = FillColumnWidths(design, minimums, client.right);
     for (std::size_t i = 0; i < widths.size(); ++i)
         SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(widths[i], 0));
 }

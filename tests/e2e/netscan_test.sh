@@ -128,8 +128,11 @@ $subnet.20	CRAFTED	ŁÓDŹ	PRACOWNIA	02.51.00.00.00.20	OK
 $subnet.21	OBCIETY				
 $subnet.40	CRAFTED	ŁÓDŹ	PRACOWNIA	02.51.00.00.00.20	
 LIST
-if command -v import >/dev/null; then
-    import -window root "$work/screenshot-netscan.png" 2>/dev/null && echo "screenshot: $work/screenshot-netscan.png"
+# The dialog alone, as the README shows it.
+if command -v import >/dev/null && wintool rect "$dialog"; then
+    read -r left top width height < <(tr -d '\r' <"$work/wintool.out")
+    import -window root -crop "${width}x$height+$left+$top" +repage "$work/screenshot-netscan.png" 2>/dev/null &&
+        echo "screenshot of the dialog: $work/screenshot-netscan.png"
 fi
 
 wintool click "$dialog" "pokaż szczegoły"

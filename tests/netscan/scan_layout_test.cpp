@@ -31,12 +31,24 @@ TEST(ScanLayout, ScalesWithTheDpiAndKeepsTheAnchors) {
 TEST(ScanLayout, ColumnsFillTheWidthInTheirProportions) {
     for (const auto& [design, width] : {std::pair{std::vector<int>{81, 116, 147}, 600},
                                         std::pair{std::vector<int>{81, 116, 103, 89, 84, 147}, 617}}) {
-        const auto widths = FillColumnWidths(design, width);
+        const auto widths = FillColumnWidths(design, {}, width);
         ASSERT_EQ(widths.size(), design.size());
         EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), width);
         EXPECT_LT(widths[0], widths[1]);
     }
-    EXPECT_EQ(FillColumnWidths({}, 100), std::vector<int>{});
+    EXPECT_EQ(FillColumnWidths({}, {}, 100), std::vector<int>{});
+}
+
+TEST(ScanLayout, AColumnNeverNarrowerThanItsTexts) {
+    const std::vector<int> design{81, 116, 103, 89, 84, 147};
+    // The addresses need 100: the others give up their surplus.
+    const auto widths = FillColumnWidths(design, {100, 40, 30, 30, 90, 30}, 590);
+    EXPECT_EQ(widths[0], 100);
+    EXPECT_GE(widths[4], 90);
+    EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), 590);
+    for (std::size_t i = 1; i < widths.size(); ++i) EXPECT_GE(widths[i], 30);
+    // Minimums wider than the list: each gets its minimum, the list scrolls.
+    EXPECT_EQ(FillColumnWidths({1, 1}, {80, 90}, 100), (std::vector<int>{80, 90}));
 }
 
 }  // namespace
