@@ -128,7 +128,10 @@ int NetScanDialog::ShowModal() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    Dispatch([this] { form_.FormClose(); });
+    if (hwnd_.load())
+        Dispatch([this] { form_.FormClose(); });
+    else
+        CallGuarded(messages_, [this] { form_.FormClose(); });
     WaitForWorker();
     form_.AttachHost(nullptr);
     if (owner) EnableWindow(owner, TRUE);
