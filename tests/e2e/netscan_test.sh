@@ -145,6 +145,32 @@ wintool close "$title"
 wait_exit "$program_pid" 30
 [ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status"
 
+# --- at 144 DPI the dialog keeps its design, scaled by one and a half -----------
+quiet reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f
+"$wineserver" -k 2>/dev/null || true   # a new session reads the setting
+"$wineserver" -w 2>/dev/null || true
+wine_in "$ustawnik_exe" >"$work/main144.out" 2>"$work/main144.err" </dev/null &
+program_pid=$!
+started_pids+=("$program_pid")
+wait_for_main_window 60
+wine_in "$wintool_exe" enabled "$dialog" Start 60 >"$work/scantime.out" 2>&1 </dev/null &
+timer=$!
+wintool click "$title" "Znajdź serwer" || fail "cannot press Znajdź serwer at 144 DPI"
+wait "$timer" || fail "the scan at 144 DPI did not end within 60 s"
+wintool rect "$dialog"
+read -r _ _ width height < <(tr -d '\r' <"$work/wintool.out")
+[ "$width" -eq 945 ] && [ "$height" -eq 512 ] || fail "at 144 DPI the dialog is ${width}x$height, not 945x512"
+wintool list "$dialog"
+start_rect=$(tr -d '\r' <"$work/wintool.out" | awk -F'\t' '$1 == "Button" && $4 == "Start" { print $3 }')
+IFS=, read -r l t r b <<<"$start_rect"
+[ $((r - l)) -eq 131 ] && [ $((b - t)) -eq 45 ] || fail "at 144 DPI Start is $((r - l))x$((b - t)), not 131x45"
+[ "$(listview | sed -n 2p | cut -f1)" = "$subnet.10" ] || fail "at 144 DPI the list lost its rows"
+echo "144 DPI: dialog 945x512, Start 131x45, rows listed"
+wintool close "$dialog"
+wintool gone "$dialog" 10 || fail "the dialog did not close at 144 DPI"
+wintool close "$title"
+wait_exit "$program_pid" 30
+
 # --- nbtscan over the same subnet, for comparison ------------------------------
 # It crashes on the two-byte reply of .22: its target list leaves that host out.
 seq 1 255 | grep -vx 22 | sed "s/^/$subnet./" >"$work/targets.txt"

@@ -66,8 +66,11 @@ TEST_F(ScanDialog, ShowingSweepsTheFirstAddressesSubnetThenProbesAndLists) {
         EXPECT_EQ(net.queryPorts[i], 137);
     }
     EXPECT_EQ(net.notifyWindows, std::vector<std::uintptr_t>{SimulatedDialogHost::WindowHandle});
-    // A reply or a receive failure ends the wait at once; silence costs 10 ms.
-    EXPECT_EQ(net.waitedMilliseconds, 252u * 10);
+    // A reply or a receive failure ends the wait at once; silence costs at
+    // most 10 ms.
+    EXPECT_EQ(net.timedOutWaits, 252u);
+    EXPECT_LE(net.longestWait, 10u);
+    EXPECT_GE(net.longestWait, 9u);
 
     const auto records = form.Computers();
     ASSERT_EQ(records.size(), 2u);
@@ -101,6 +104,8 @@ TEST_F(ScanDialog, ProgressRisesToHundredInTheSweepThenAgainInTheProbe) {
     EXPECT_EQ(positions.front(), 0);
     EXPECT_EQ(positions.back(), 100);
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    for (int p = 0; p <= 100; ++p)
+        EXPECT_NE(std::find(positions.begin(), positions.end(), p), positions.end()) << "position " << p << " skipped";
     EXPECT_EQ(form.pbScan.Position, 50);  // the last probe step: 1 of 2
 }
 
@@ -217,7 +222,7 @@ TEST_F(ScanDialog, RepliesThatAreNoRecordsAddNothingAndTwiceIsTwice) {
     EXPECT_EQ(records[1].IP, "198.51.100.20");
     // The two records and the failed receive of the long one end their waits;
     // replies with no names leave the worker waiting its 10 ms.
-    EXPECT_EQ(net.waitedMilliseconds, 253u * 10);
+    EXPECT_EQ(net.timedOutWaits, 253u);
 }
 
 TEST_F(ScanDialog, ANewScanIsNotDisturbedByThePreviousOne) {

@@ -76,9 +76,10 @@ public:
         if (net_.afterQuery) net_.afterQuery(net_.queried.size());
         net_.DeliverPending();
         std::lock_guard guard(lock_);
-        if (set_) return true;
         std::lock_guard netGuard(net_.lock_);
-        net_.waitedMilliseconds += milliseconds;
+        if (milliseconds > net_.longestWait) net_.longestWait = milliseconds;
+        if (set_) return true;
+        ++net_.timedOutWaits;
         return false;
     }
 

@@ -53,7 +53,8 @@ public:
     std::vector<std::uintptr_t> notifyWindows;
     std::vector<std::vector<std::string>> probeBatches;
     std::vector<std::uint16_t> probePorts;
-    unsigned waitedMilliseconds = 0;  // time the worker spent waiting for replies
+    unsigned timedOutWaits = 0;  // waits for a reply that none ended
+    unsigned longestWait = 0;    // the longest time asked for, in milliseconds
     int socketsOpen = 0;
     int socketsOpened = 0;
 
