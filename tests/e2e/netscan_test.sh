@@ -177,7 +177,8 @@ seq 1 255 | grep -vx 22 | sed "s/^/$subnet./" >"$work/targets.txt"
 start=$(now)
 in_host "$scanner" nbtscan -f "$work/targets.txt" >"$work/nbtscan.out" 2>&1 || true
 nbt_s=$(seconds_since "$start")
-found=$(grep -oE "^$subnet\.[0-9]+" "$work/nbtscan.out" | sort -t. -k4 -n | tr '\n' ' ')
+# Its rows are "ADDRESS  NAME ..."; a refused send reads "ADDRESS<TAB>Sendto failed".
+found=$(grep -oE "^$subnet\.[0-9]+ +" "$work/nbtscan.out" | tr -d ' ' | sort -t. -k4 -n | tr '\n' ' ')
 echo "nbtscan: $subnet.1-255 without .22 took $nbt_s s, found: $found"
 echo "RESULT netscan_ms=$scan_ms nbtscan_s=$nbt_s"
 echo "netscan: rows, columns and timing as expected"
