@@ -315,8 +315,9 @@ TEST_F(ShowNetScanCall, APickedRowComesBackEvenWithThePickButtonHidden) {
 }
 
 TEST_F(ShowNetScanCall, ServerTextFollowsTheInstance) {
-    for (const auto& [instance, expected] : {std::pair{"MSSQLSERVER", "HOST"}, std::pair{"", "HOST\\"},
-                                             std::pair{"SQLEXPRESS", "HOST\\SQLEXPRESS"}}) {
+    for (const auto& [given, expected] : {std::pair{"MSSQLSERVER", "HOST"}, std::pair{"", "HOST\\"},
+                                         std::pair{"SQLEXPRESS", "HOST\\SQLEXPRESS"}}) {
+        const std::string instance = given;
         windows.network.modal = [&](TQelFoNetScan& form) {
             form.gtvComputers.Rows = {TGridRow{"198.51.100.4", "HOST", "", "", "", instance}};
             form.gtvComputers.FocusedRow = 0;

@@ -112,7 +112,10 @@ void SimulatedNetwork::Attach(TQelFoNetScan& form) {
 bool SimulatedNetwork::WaitForScan(TQelFoNetScan& form, unsigned timeoutMilliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (!dialog.Run([&] { return form.WorkerNeedsDialog(); })) return true;
+        if (!dialog.Run([&] { return form.WorkerNeedsDialog(); })) {
+            form.JoinWorker();  // what is left of it is closing its socket
+            return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;

@@ -67,7 +67,8 @@ public:
     SimulatedDialogHost dialog;
     // The form receives the host and the socket's notifications.
     void Attach(TQelFoNetScan& form);
-    // Until the form's worker needs the dialog no more (bounded).
+    // Until the form's worker needs the dialog no more (bounded), then until
+    // it has ended.
     bool WaitForScan(TQelFoNetScan& form, unsigned timeoutMilliseconds = 10000);
 
     std::unique_ptr<NodeStatusSocket> OpenNodeStatusSocket(std::uintptr_t window, unsigned message) override;
