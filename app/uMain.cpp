@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "app/system_text.h"
+#include "netscan/uQelFoNetScan.h"
 #include "platform/errors.h"
 
 // The maker's download server is a build setting (USTAWNIK_DOWNLOAD_HOST).
@@ -136,7 +137,12 @@ void TfrmMain::ShowHandlerError(const std::exception& error) {
     ShowApplicationError(platform_.messages, error);
 }
 
-void TfrmMain::btnFindClick() {}
+// The dialog only shows which computers accept the server's port; a pick
+// is not used here.
+void TfrmMain::btnFindClick() {
+    std::string ip, name, server;
+    ShowNetScan(platform_, 3050, ip, name, server, false);
+}
 
 std::string TfrmMain::AddTrailingBackslash(const std::string& S) {
     if (S.empty() || S.back() == '\\') return S;

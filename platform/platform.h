@@ -8,8 +8,10 @@
 #include "message_box.h"
 #include "processes.h"
 #include "message_pump.h"
+#include "net_scan_window.h"
 #include "registry.h"
 #include "resources.h"
+#include "scan_network.h"
 #include "services.h"
 #include "shell.h"
 #include "system_info.h"
@@ -36,11 +38,14 @@ struct Platform {
     Drives& drives;
     Hashing& hashing;
     MessagePump& pump;
+    ScanNetwork& network;
+    NetScanWindow& netScanWindow;
 
     // The same platform with other message boxes in front of its own; a new
     // member above belongs here too.
     Platform WithMessages(MessageBoxes& boxes) const {
-        return Platform{registry, services, versions, libraries, windows, system, files, boxes,
-                        firewall, resources, waiting, processes, http, shell, drives, hashing, pump};
+        return Platform{registry, services, versions, libraries, windows, system, files, boxes, firewall,
+                        resources, waiting, processes, http, shell, drives, hashing, pump, network,
+                        netScanWindow};
     }
 };

@@ -1,5 +1,7 @@
 #include "platform/win32/win32_platform.h"
 
+#include "netscan/win32/net_scan_dialog.h"
+
 #include "platform/win32/files_win32.h"
 #include "platform/win32/drives_win32.h"
 #include "platform/win32/firewall_win32.h"
@@ -10,6 +12,7 @@
 #include "platform/win32/message_pump_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/resources_win32.h"
+#include "platform/win32/scan_network_win32.h"
 #include "platform/win32/services_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/system_info_win32.h"
@@ -36,6 +39,8 @@ struct Win32Platform::Parts {
     Win32Drives drives;
     Win32Hashing hashing;
     Win32MessagePump pump;
+    Win32ScanNetwork network;
+    Win32NetScanWindow netScanWindow{messages};
 };
 
 Win32Platform::Win32Platform()
@@ -45,6 +50,7 @@ Win32Platform::Win32Platform()
                                                     parts_->files, parts_->messages, parts_->firewall,
                                                     parts_->resources, parts_->waiting, parts_->processes,
                                                     parts_->http, parts_->shell, parts_->drives,
-                                                    parts_->hashing, parts_->pump})) {}
+                                                    parts_->hashing, parts_->pump, parts_->network,
+                                                    parts_->netScanWindow})) {}
 
 Win32Platform::~Win32Platform() = default;

@@ -10,6 +10,11 @@
 //   wintool focus TITLE           class TAB text of the control holding the focus
 //   wintool resize TITLE W H      gives the window a new outer size
 //   wintool close TITLE           posts WM_CLOSE
+//   wintool listview TITLE        the window's list view: its column captions, then
+//                                 one line per row, cells joined by TAB
+//   wintool enabled TITLE TEXT SECONDS  waits for window TITLE to show, then for its
+//                                 button TEXT to be enabled; prints the milliseconds
+//                                 between the two; 1 on time-out
 //   wintool dismiss TITLE SECONDS a message box TITLE: prints its texts and presses OK;
 //                                 1 when none came in SECONDS
 //   wintool settext TITLE CLASS N TEXT  gives the N-th child (0: first) of CLASS that text
@@ -30,13 +35,14 @@
 //                                 shell shows, one per line
 //   wintool answer TITLE ID SECONDS  a message box TITLE: prints its texts and presses
 //                                 the button ID (1 OK, 6 Yes, 7 No); 1 when none came
-//   wintool press TITLE TEXT      clicks the button TEXT of the window TITLE
+//   wintool press TITLE TEXT      clicks the button (or check box) TEXT of the window TITLE
 //   wintool link TITLE TEXT       clicks the notifying label TEXT (a link) of the window TITLE
 //   wintool version FILE          the version resource: translation and string values
 //   wintool manifest FILE         the application manifest the file carries
 // Texts are UTF-8 with CR, LF and TAB written as \r, \n and \t.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -101,6 +107,85 @@ void ListChildren(HWND parent) {
         Print(ClassOf(h) + L"\t" + (visible ? L"1" : L"0") + L"\t" + place + L"\t" + Escaped(TextOf(h)));
         ListChildren(h);
     }
+}
+
+HWND ChildOf(HWND parent, const std::wstring& className, const std::wstring* text) {
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (_wcsicmp(ClassOf(h).c_str(), className.c_str()) == 0 && (!text || TextOf(h) == *text)) return h;
+        if (const HWND inner = ChildOf(h, className, text)) return inner;
+    }
+    return nullptr;
+}
+
+// Memory in the list view's process for the structures its messages fill.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND window, SIZE_T size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) memory_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~RemoteBuffer() {
+        if (memory_) VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+    explicit operator bool() const { return memory_ != nullptr; }
+    char* at(SIZE_T offset) const { return static_cast<char*>(memory_) + offset; }
+    bool Write(SIZE_T offset, const void* data, SIZE_T size) const {
+        return WriteProcessMemory(process_, at(offset), data, size, nullptr) != 0;
+    }
+    bool Read(SIZE_T offset, void* data, SIZE_T size) const {
+        return ReadProcessMemory(process_, at(offset), data, size, nullptr) != 0;
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    void* memory_ = nullptr;
+};
+
+int PrintListView(HWND window) {
+    const HWND list = ChildOf(window, L"SysListView32", nullptr);
+    if (!list) return 1;
+    constexpr SIZE_T TextAt = 512, TextChars = 256;
+    const RemoteBuffer buffer(list, TextAt + TextChars * sizeof(wchar_t));
+    if (!buffer) return 1;
+    const auto text = [&] {
+        wchar_t local[TextChars] = {};
+        buffer.Read(TextAt, local, sizeof local);
+        local[TextChars - 1] = 0;
+        return std::wstring(local);
+    };
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    std::wstring line;
+    for (int c = 0; c < columns; ++c) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = reinterpret_cast<LPWSTR>(buffer.at(TextAt));
+        column.cchTextMax = TextChars;
+        buffer.Write(0, &column, sizeof column);
+        SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(buffer.at(0)));
+        line += (c ? L"\t" : L"") + text();
+    }
+    Print(line);
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int r = 0; r < rows; ++r) {
+        line.clear();
+        for (int c = 0; c < columns; ++c) {
+            LVITEMW item{};
+            item.iSubItem = c;
+            item.pszText = reinterpret_cast<LPWSTR>(buffer.at(TextAt));
+            item.cchTextMax = TextChars;
+            buffer.Write(0, &item, sizeof item);
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(buffer.at(0)));
+            line += (c ? L"\t" : L"") + text();
+        }
+        Print(line);
+    }
+    return 0;
 }
 
 template <typename Done>
@@ -324,8 +409,9 @@ int NoBox() {
 
 int Usage() {
     std::fputs("usage: wintool wait|gone|watch|dismiss|front TITLE SECONDS | answer TITLE ID SECONDS"
-               " | list|rect|focus|close|owner|owned|cancel|dpi TITLE | fits TITLE [BOLD...] | press|link TITLE TEXT"
-               " | resize TITLE W H | click TITLE X Y | settext TITLE CLASS N TEXT | version|manifest|fileicon FILE\n", stderr);
+               " | enabled TITLE TEXT SECONDS | list|rect|focus|close|owner|owned|cancel|dpi|listview TITLE"
+               " | fits TITLE [BOLD...] | press|link TITLE TEXT | resize TITLE W H | click TITLE X Y"
+               " | settext TITLE CLASS N TEXT | version|manifest|fileicon FILE\n", stderr);
     return 2;
 }
 
@@ -353,6 +439,27 @@ int wmain(int argc, wchar_t** argv) {
         Print(L"watching");
         return PollFor(_wtof(argv[3]), [&] { return TopLevel(title) != nullptr; }) == 0 ? 1 : 0;
     }
+    if (argc == 5 && command == L"enabled") {
+        const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(_wtof(argv[4]) * 1000);
+        HWND window = nullptr;
+        while (!(window = TopLevel(title)) || !IsWindowVisible(window)) {
+            if (GetTickCount64() >= deadline) return 1;
+            Sleep(1);
+        }
+        LARGE_INTEGER frequency, shown, now;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&shown);
+        const std::wstring text = argv[3];
+        HWND button = nullptr;
+        // Sleep(1) between looks: the button is seen within a millisecond or two.
+        while (!(button = ChildOf(window, L"Button", &text)) || !IsWindowEnabled(button)) {
+            if (GetTickCount64() >= deadline || !IsWindow(window)) return 1;
+            Sleep(1);
+        }
+        QueryPerformanceCounter(&now);
+        Print(std::to_wstring((now.QuadPart - shown.QuadPart) * 1000 / frequency.QuadPart));
+        return 0;
+    }
     if (argc == 3 && command == L"version") return PrintVersion(argv[2]);
     if (argc == 3 && command == L"owner") return PrintOwner(title);
     if (argc == 3 && command == L"fileicon") return PrintFileIcon(argv[2]);
@@ -368,7 +475,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && command == L"press") {
         const HWND window = TopLevel(title);
         if (!window) return NoWindow();
-        const HWND button = FindWindowExW(window, nullptr, L"Button", argv[3]);
+        const std::wstring text = argv[3];
+        const HWND button = ChildOf(window, L"Button", &text);
         return button && PostMessageW(button, BM_CLICK, 0, 0) ? 0 : 1;
     }
     if (argc == 4 && command == L"link") {
@@ -423,5 +531,6 @@ int wmain(int argc, wchar_t** argv) {
                    ? 0
                    : 1;
     }
+    if (command == L"listview") return PrintListView(window);
     return Usage();
 }

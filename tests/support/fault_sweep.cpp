@@ -26,8 +26,10 @@ public:
         : inner_(inner), failAt_(failAt), mode_(mode) {}
 
     Platform platform() {
+        // The scan's network is no part of the flows swept here: passed through.
         return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this,
-                        *this, *this, *this, *this, *this, *this, *this, *this};
+                        *this, *this, *this, *this, *this, *this, *this, *this,
+                        inner_.network, inner_.network};
     }
     std::size_t calls() const { return calls_; }
     const std::string& failedCall() const { return failedCall_; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/simulated_network.h"
 
 // A Windows in memory: every question the program asks is answered from the
 // state below, and every call is recorded in `calls` for tests of order.
@@ -31,7 +32,8 @@ class SimulatedWindows final : public Registry,
 public:
     Platform platform() {
         return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this,
-                        *this, *this, *this, *this, *this, *this, *this, *this};
+                        *this, *this, *this, *this, *this, *this, *this, *this,
+                        network, network};
     }
 
     // --- registry
@@ -170,6 +172,9 @@ public:
     std::vector<HttpGetRequest> httpRequests;
 
     std::vector<std::string> calls;
+
+    // --- the subnet of the network scan
+    SimulatedNetwork network;
 
     // Interfaces
     std::optional<std::string> ReadString(RootKey root, const std::string& key,

@@ -1,0 +1,31 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/controls.h"
+
+// The scan dialog's controls beyond the main window's kinds.
+struct TCheckBox : TControl {
+    std::string Caption;
+    bool Checked = false;
+};
+
+struct TProgressBar : TControl {
+    int Position = 0;  // 0..100
+};
+
+struct TGridColumn {
+    std::string Caption;
+    int Width = 0;  // at 96 DPI; the columns share the grid's width in these proportions
+    bool Visible = true;
+};
+
+// The host list: rows of texts, one per column of the table view.
+inline constexpr std::size_t GridColumnCount = 6;
+using TGridRow = std::array<std::string, GridColumnCount>;
+
+struct TGridView : TControl {
+    std::vector<TGridRow> Rows;
+    int FocusedRow = -1;  // -1: none
+};

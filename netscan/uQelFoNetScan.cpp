@@ -1,0 +1,286 @@
+#include "netscan/uQelFoNetScan.h"
+
+#include <algorithm>
+
+#include "netscan/nbstat_codec.h"
+
+TQelFoNetScan::TQelFoNetScan(Platform& platform) : platform_(platform) {
+    btnStop.Caption = "Stop";
+    btnStop.Enabled = false;
+    btnStart.Caption = "Start";
+    cbAllComp.Caption = "pokaż wszystkie komputery w sieci";
+    cbDetails.Caption = "pokaż szczegoły";
+    Label1.Caption = "Mój adres IP:";
+    btnOK.Caption = "Wybierz";
+    gvcIP = {"IP", 81, true};
+    gvcNazwa = {"Nazwa", 116, true};
+    gvcOpis = {"Opis", 103, false};
+    gvcGrupa = {"Grupa", 89, false};
+    gvcMAC = {"MAC", 84, false};
+    gvcInstancja = {"Instancja", 147, true};
+}
+
+TQelFoNetScan::~TQelFoNetScan() { JoinWorker(); }
+
+std::vector<TGridColumn*> TQelFoNetScan::Columns() {
+    return {&gvcIP, &gvcNazwa, &gvcOpis, &gvcGrupa, &gvcMAC, &gvcInstancja};
+}
+
+void TQelFoNetScan::FormCreate() {
+    std::lock_guard lock(computersLock_);
+    FComputers.clear();
+}
+
+void TQelFoNetScan::FormShow() {
+    ShowColumns();
+    FillLocalAddresses(cbIP.Items);
+    if (!cbIP.Items.empty() && cbIP.Items.front() != "127.0.0.1") {
+        cbIP.ItemIndex = 0;
+        cbIPPropertiesChange();
+        StartScan();
+    } else {
+        platform_.messages.Show("Komputer nie jest podłączony do sieci.", "Informacja", mb::IconInformation);
+    }
+}
+
+void TQelFoNetScan::FormClose() {
+    StopScan();
+    CloseScanSocket();
+}
+
+void TQelFoNetScan::FormDestroy() {
+    JoinWorker();
+    gtvComputers.Rows.clear();
+    gtvComputers.FocusedRow = -1;
+    std::lock_guard lock(computersLock_);
+    FComputers.clear();
+}
+
+void TQelFoNetScan::FillLocalAddresses(std::vector<std::string>& Items) {
+    Items = platform_.system.LocalHostAddresses();
+}
+
+void TQelFoNetScan::cbIPPropertiesChange() {
+    if (cbIP.ItemIndex < 0 || cbIP.ItemIndex >= static_cast<int>(cbIP.Items.size())) return;
+    const std::string& address = cbIP.Items[static_cast<std::size_t>(cbIP.ItemIndex)];
+    FStartAddress = ReplaceLastOctet(address, "1");
+    FEndAddress = ReplaceLastOctet(address, "255");
+}
+
+void TQelFoNetScan::btnStartClick() {
+    if (cbIP.ItemIndex >= 0 && cbIP.ItemIndex < static_cast<int>(cbIP.Items.size()))
+        StartScan();
+    else
+        platform_.messages.Show("Wybierz adres IP z listy.", "Informacja", mb::IconInformation);
+}
+
+void TQelFoNetScan::btnStopClick() { StopScan(); }
+
+void TQelFoNetScan::cbAllCompClick() { FillComputerGrid(); }
+
+void TQelFoNetScan::btnOKClick() {
+    const int row = gtvComputers.FocusedRow;
+    if (row < 0 || row >= static_cast<int>(gtvComputers.Rows.size())) {
+        platform_.messages.Show("Zaznacz komputer z listy.", "Informacja", mb::IconInformation);
+        return;
+    }
+    const TGridRow& cells = gtvComputers.Rows[static_cast<std::size_t>(row)];
+    FResultIP = cells[0];
+    FResultName = cells[1];
+    FResultInstance = cells[5];
+    ModalResult = mrOk;
+}
+
+void TQelFoNetScan::gtvComputersCellDblClick() { btnOKClick(); }
+
+bool TQelFoNetScan::OpenScanSocket(std::uintptr_t window) {
+    auto session = std::make_shared<ScanSession>();
+    session->FSocket = platform_.network.OpenNodeStatusSocket(window, WM_NETSCAN_SOCKET);
+    if (!session->FSocket) {
+        platform_.messages.Show("Wystąpił problem z WinSock.", "Błąd", mb::IconError);
+        return false;
+    }
+    session->FReplyEvent = platform_.network.CreateReplyEvent();
+    session->FReplyEvent->Reset();
+    session_ = std::move(session);
+    return true;
+}
+
+bool TQelFoNetScan::ValidateAddress(const std::string& address) {
+    if (InetAddr(address)) return true;
+    platform_.messages.Show(address + " nie jest poprawnym adresem IP.", "Błąd", mb::IconError);
+    return false;
+}
+
+void TQelFoNetScan::RestoreButtons() {
+    btnStop.Enabled = false;
+    pbScan.Visible = false;
+    btnStart.Enabled = true;
+}
+
+void TQelFoNetScan::StartScan() {
+    if (WorkerNeedsDialog()) return;  // a scan runs; Start is disabled meanwhile
+    // The previous worker has done everything on this thread; what is left
+    // of it is closing its own socket.
+    if (FThread.joinable()) FThread.join();
+    btnStart.Enabled = false;
+    btnStop.Enabled = true;
+    {
+        std::lock_guard lock(computersLock_);
+        FComputers.clear();
+    }
+    if (!OpenScanSocket(host_.load() ? host_.load()->Handle() : 0)) {
+        RestoreButtons();
+        return;
+    }
+    if (!ValidateAddress(FStartAddress) || !ValidateAddress(FEndAddress)) {
+        CloseScanSocket();
+        RestoreButtons();
+        return;
+    }
+    session_->range = SetScanRange(FStartAddress, FEndAddress);
+    FThread = std::thread([this, session = session_] { TNetScanThread(*this, session).Execute(); });
+}
+
+void TQelFoNetScan::StopScan() {
+    if (session_) session_->FStopping = true;
+}
+
+void TQelFoNetScan::CloseScanSocket() {
+    if (!session_) return;
+    session_->FStopping = true;
+    std::lock_guard lock(session_->lock);
+    session_->FSocket.reset();
+}
+
+bool TQelFoNetScan::WorkerNeedsDialog() const { return FThread.joinable() && session_ && !session_->dialogDone; }
+
+void TQelFoNetScan::JoinWorker() {
+    if (!FThread.joinable()) return;
+    StopScan();
+    FThread.join();
+}
+
+void TQelFoNetScan::RunOnDialogThread(const std::function<void()>& work) {
+    // Once the window is gone nothing of the worker's runs there.
+    if (ScanDialogHost* host = host_.load()) host->RunOnDialogThread(work);
+}
+
+void TQelFoNetScan::WMNetScanSocket(std::uintptr_t socket, int event) {
+    if (event != FD_READ_EVENT) return;
+    const std::shared_ptr<ScanSession> session = session_;
+    if (!session) return;
+    std::optional<ReceivedDatagram> datagram;
+    {
+        std::lock_guard lock(session->lock);
+        // A notification of a socket closed since is no reply of this scan.
+        if (!session->FSocket || session->FSocket->Id() != socket) return;
+        datagram = session->FSocket->ReceiveFrom(nbstat::ReceiveBufferSize);
+    }
+    if (!datagram || datagram->bytes.empty()) {
+        session->FReplyEvent->Set();
+        return;
+    }
+    const auto status = nbstat::ParseNodeStatusReply(datagram->bytes.data(), datagram->bytes.size());
+    if (!status) return;
+    const auto& a = datagram->sender;
+    const std::string ip = std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+                           std::to_string(a[3]);
+    AddComputer(ip, status->Name, status->Description, status->Group, status->MAC, "");
+    session->FReplyEvent->Set();
+}
+
+void TQelFoNetScan::AddComputer(const std::string& IP, const std::string& Name, const std::string& Description,
+                                const std::string& Group, const std::string& MAC, const std::string& Instance) {
+    if (IP.empty()) return;
+    auto record = std::make_unique<TCompInfo>(TCompInfo{IP, Name, Description, Group, MAC, Instance});
+    std::lock_guard lock(computersLock_);
+    FComputers.push_back(std::move(record));
+}
+
+std::vector<TCompInfo> TQelFoNetScan::Computers() {
+    std::lock_guard lock(computersLock_);
+    std::vector<TCompInfo> copy;
+    for (const auto& record : FComputers) copy.push_back(*record);
+    return copy;
+}
+
+int TQelFoNetScan::CountShownComputers(bool ShowAll) {
+    std::lock_guard lock(computersLock_);
+    return static_cast<int>(std::count_if(FComputers.begin(), FComputers.end(),
+                                          [&](const auto& r) { return ShowAll || !r->Instance.empty(); }));
+}
+
+void TQelFoNetScan::ShowColumns() {
+    gvcOpis.Visible = gvcGrupa.Visible = gvcMAC.Visible = cbDetails.Checked;
+}
+
+void TQelFoNetScan::FillComputerGrid() {
+    std::vector<TGridRow> rows;
+    rows.reserve(static_cast<std::size_t>(CountShownComputers(cbAllComp.Checked)));
+    {
+        std::lock_guard lock(computersLock_);
+        for (const auto& r : FComputers) {
+            if (cbAllComp.Checked || !r->Instance.empty())
+                rows.push_back({r->IP, r->Name, r->Description, r->Group, r->MAC, r->Instance});
+        }
+    }
+    // Sorted by the address as text, as the list always shows it.
+    std::stable_sort(rows.begin(), rows.end(), [](const TGridRow& a, const TGridRow& b) { return a[0] < b[0]; });
+    gtvComputers.Rows = std::move(rows);
+    if (gtvComputers.FocusedRow >= static_cast<int>(gtvComputers.Rows.size())) gtvComputers.FocusedRow = -1;
+    ShowColumns();
+}
+
+bool TQelFoNetScan::ProbeTcpPort(const std::string& host, std::uint16_t port) {
+    try {
+        const std::vector<bool> result = platform_.network.ProbeTcpPorts({host}, port, ProbeTimeoutMilliseconds);
+        return !result.empty() && result.front();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Runs on the worker. The hosts are tried a batch at a time, every connect of
+// a batch at once, so the whole probe takes about one time-out per batch.
+void TQelFoNetScan::ProbeComputers() {
+    std::vector<std::string> hosts;
+    {
+        std::lock_guard lock(computersLock_);
+        for (const auto& r : FComputers) hosts.push_back(r->IP);
+    }
+    const std::size_t n = hosts.size();
+    for (std::size_t start = 0; start < n; start += ProbeBatchSize) {
+        const std::vector<std::string> batch(hosts.begin() + static_cast<std::ptrdiff_t>(start),
+                                             hosts.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + ProbeBatchSize)));
+        std::vector<bool> accepted;
+        try {
+            accepted = platform_.network.ProbeTcpPorts(batch, FPort, ProbeTimeoutMilliseconds);
+        } catch (const std::exception&) {
+        }
+        for (std::size_t j = 0; j < batch.size(); ++j) {
+            const std::size_t i = start + j;
+            if (j < accepted.size() && accepted[j]) {
+                std::lock_guard lock(computersLock_);
+                FComputers[i]->Instance = "OK";
+            }
+            const int position = ProgressPosition(static_cast<std::int64_t>(i), static_cast<std::int64_t>(n));
+            RunOnDialogThread([&] { pbScan.Position = position; });
+        }
+    }
+}
+
+bool ShowNetScan(Platform& platform, std::uint16_t Port, std::string& IP, std::string& Name, std::string& Server,
+                 bool ShowSelect) {
+    TQelFoNetScan form(platform);
+    form.FormCreate();
+    form.FPort = Port;
+    form.btnOK.Visible = ShowSelect;
+    const int result = platform.netScanWindow.ShowModal(form);
+    form.FormDestroy();
+    if (result != mrOk) return false;
+    IP = form.FResultIP;
+    Name = form.FResultName;
+    Server = form.FResultInstance == "MSSQLSERVER" ? form.FResultName : form.FResultName + "\\" + form.FResultInstance;
+    return true;
+}

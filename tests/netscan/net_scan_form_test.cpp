@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include "app/uMain.h"
+#include "netscan/nbstat_codec.h"
+#include "netscan/uQelFoNetScan.h"
+#include "tests/support/simulated_windows.h"
+
+namespace {
+
+const std::vector<NameEntry> Names(const std::string& host) {
+    return {{"WORKGROUP", 0x00, true}, {host, 0x20, false}, {"ADMIN", 0x03, false}};
+}
+
+struct ScanDialog : ::testing::Test {
+    SimulatedWindows windows;
+    SimulatedNetwork& net = windows.network;
+    Platform platform = windows.platform();
+    TQelFoNetScan form{platform};
+
+    ScanDialog() {
+        net.Attach(form);
+        form.FormCreate();
+        form.FPort = 3050;
+        windows.localAddresses = {"198.51.100.37", "203.0.113.5"};
+    }
+    ~ScanDialog() override {
+        net.dialog.Run([&] { form.FormClose(); });
+        form.FormDestroy();
+    }
+    void Responder(const std::string& ip, bool tcp, const std::string& name) {
+        net.hosts[ip].replies.push_back(NodeStatusReply(Names(name)));
+        net.hosts[ip].acceptsTcp = tcp;
+    }
+    void ShowAndWait() {
+        net.dialog.Run([&] { form.FormShow(); });
+        ASSERT_TRUE(net.WaitForScan(form));
+    }
+    std::vector<std::string> ShownIPs() {
+        std::vector<std::string> ips;
+        for (const auto& row : form.gtvComputers.Rows) ips.push_back(row[0]);
+        return ips;
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const auto& b : windows.shownBoxes) texts.push_back(b.caption + ": " + b.text);
+        return texts;
+    }
+};
+
+TEST_F(ScanDialog, ShowingSweepsTheFirstAddressesSubnetThenProbesAndLists) {
+    Responder("198.51.100.2", false, "BIURO");
+    Responder("198.51.100.10", true, "SERWER");
+    net.hosts["198.51.100.200"].refusesNameService = true;
+    ShowAndWait();
+
+    EXPECT_EQ(form.cbIP.Items, windows.localAddresses);
+    EXPECT_EQ(form.cbIP.ItemIndex, 0);
+    EXPECT_EQ(form.FStartAddress, "198.51.100.1");
+    EXPECT_EQ(form.FEndAddress, "198.51.100.255");
+    ASSERT_EQ(net.queried.size(), 255u);
+    EXPECT_EQ(net.queried.front(), "198.51.100.1");
+    EXPECT_EQ(net.queried.back(), "198.51.100.255");
+    const auto& query = nbstat::NodeStatusQuery();
+    for (std::size_t i = 0; i < net.queries.size(); ++i) {
+        EXPECT_EQ(net.queries[i], std::vector<std::uint8_t>(query.begin(), query.end()));
+        EXPECT_EQ(net.queryPorts[i], 137);
+    }
+    EXPECT_EQ(net.notifyWindows, std::vector<std::uintptr_t>{SimulatedDialogHost::WindowHandle});
+    // A reply or a receive failure ends the wait at once; silence costs at
+    // most 10 ms.
+    EXPECT_EQ(net.timedOutWaits, 252u);
+    EXPECT_LE(net.longestWait, 10u);
+    EXPECT_GE(net.longestWait, 9u);
+
+    const auto records = form.Computers();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].IP, "198.51.100.2");
+    EXPECT_EQ(records[1].Name, "SERWER");
+    EXPECT_EQ(records[1].Description, "ADMIN");
+    EXPECT_EQ(records[1].Group, "WORKGROUP");
+    EXPECT_EQ(records[1].MAC, "00.1A.2B.3C.4D.5E");
+    EXPECT_EQ(records[1].Instance, "OK");
+    EXPECT_EQ(records[0].Instance, "");
+    EXPECT_EQ(net.probeBatches, (std::vector<std::vector<std::string>>{{"198.51.100.2", "198.51.100.10"}}));
+    EXPECT_EQ(net.probePorts, std::vector<std::uint16_t>{3050});
+
+    EXPECT_EQ(ShownIPs(), std::vector<std::string>{"198.51.100.10"});
+    EXPECT_EQ(form.gtvComputers.Rows[0],
+              (TGridRow{"198.51.100.10", "SERWER", "ADMIN", "WORKGROUP", "00.1A.2B.3C.4D.5E", "OK"}));
+    EXPECT_TRUE(form.btnStart.Enabled);
+    EXPECT_FALSE(form.btnStop.Enabled);
+    EXPECT_FALSE(form.pbScan.Visible);
+    EXPECT_EQ(net.socketsOpen, 0);
+    EXPECT_TRUE(windows.shownBoxes.empty());
+}
+
+TEST_F(ScanDialog, ProgressRisesToHundredInTheSweepThenAgainInTheProbe) {
+    Responder("198.51.100.3", true, "A");
+    Responder("198.51.100.4", false, "B");
+    std::vector<int> positions;
+    net.afterQuery = [&](std::size_t) { positions.push_back(form.pbScan.Position); };
+    ShowAndWait();
+    ASSERT_EQ(positions.size(), 255u);
+    EXPECT_EQ(positions.front(), 0);
+    EXPECT_EQ(positions.back(), 100);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    for (int p = 0; p <= 100; ++p)
+        EXPECT_NE(std::find(positions.begin(), positions.end(), p), positions.end()) << "position " << p << " skipped";
+    EXPECT_EQ(form.pbScan.Position, 50);  // the last probe step: 1 of 2
+}
+
+TEST_F(ScanDialog, CheckBoxesWidenTheListAndShowTheDetailsColumns) {
+    Responder("198.51.100.2", false, "DWA");
+    Responder("198.51.100.10", true, "DZIESIEC");
+    Responder("198.51.100.100", false, "STO");
+    ShowAndWait();
+    EXPECT_FALSE(form.gvcOpis.Visible);
+    EXPECT_FALSE(form.gvcGrupa.Visible);
+    EXPECT_FALSE(form.gvcMAC.Visible);
+    EXPECT_EQ(ShownIPs(), std::vector<std::string>{"198.51.100.10"});
+
+    form.cbAllComp.Checked = true;
+    form.cbAllCompClick();
+    // Sorted as text: .10 and .100 before .2.
+    EXPECT_EQ(ShownIPs(), (std::vector<std::string>{"198.51.100.10", "198.51.100.100", "198.51.100.2"}));
+    EXPECT_EQ(form.gtvComputers.Rows[2][5], "");
+    EXPECT_EQ(form.CountShownComputers(true), 3);
+    EXPECT_EQ(form.CountShownComputers(false), 1);
+
+    form.cbDetails.Checked = true;
+    form.cbAllCompClick();
+    EXPECT_TRUE(form.gvcOpis.Visible && form.gvcGrupa.Visible && form.gvcMAC.Visible);
+    EXPECT_EQ(form.gtvComputers.Rows.size(), 3u);
+    form.cbDetails.Checked = false;
+    form.cbAllCompClick();
+    EXPECT_FALSE(form.gvcOpis.Visible || form.gvcGrupa.Visible || form.gvcMAC.Visible);
+    EXPECT_EQ(form.gtvComputers.Rows.size(), 3u);
+}
+
+TEST_F(ScanDialog, NoNetworkShowsTheMessageAndStartsNothing) {
+    for (const auto& addresses : {std::vector<std::string>{}, std::vector<std::string>{"127.0.0.1", "198.51.100.9"}}) {
+        windows.localAddresses = addresses;
+        windows.shownBoxes.clear();
+        net.dialog.Run([&] { form.FormShow(); });
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Informacja: Komputer nie jest podłączony do sieci."});
+        EXPECT_EQ(windows.shownBoxes[0].flags, mb::IconInformation);
+        EXPECT_EQ(net.socketsOpened, 0);
+        EXPECT_EQ(form.cbIP.Items, addresses);
+    }
+    form.btnStartClick();  // nothing chosen yet
+    EXPECT_EQ(Boxes().back(), "Informacja: Wybierz adres IP z listy.");
+    EXPECT_EQ(net.socketsOpened, 0);
+}
+
+TEST_F(ScanDialog, StopDuringTheSweepStillProbesAndFills) {
+    Responder("198.51.100.5", true, "PIATY");
+    Responder("198.51.100.50", true, "PIECDZIESIATY");
+    net.afterQuery = [&](std::size_t sent) {
+        if (sent == 20) net.dialog.Run([&] { form.btnStopClick(); });
+    };
+    ShowAndWait();
+    EXPECT_EQ(net.queried.size(), 20u);
+    EXPECT_EQ(net.probeBatches, (std::vector<std::vector<std::string>>{{"198.51.100.5"}}));
+    EXPECT_EQ(ShownIPs(), std::vector<std::string>{"198.51.100.5"});
+    EXPECT_TRUE(form.btnStart.Enabled);
+    EXPECT_FALSE(form.btnStop.Enabled);
+    EXPECT_EQ(net.socketsOpen, 0);
+}
+
+TEST_F(ScanDialog, RefusedStartsRestoreTheButtons) {
+    net.winsockFails = true;
+    net.dialog.Run([&] { form.FormShow(); });
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Błąd: Wystąpił problem z WinSock."});
+    EXPECT_EQ(windows.shownBoxes[0].flags, mb::IconError);
+    EXPECT_TRUE(form.btnStart.Enabled);
+    EXPECT_FALSE(form.btnStop.Enabled);
+
+    net.winsockFails = false;
+    form.FStartAddress = "198.51.100.1";
+    form.FEndAddress = "198.51.100.x";
+    form.StartScan();
+    EXPECT_EQ(Boxes().back(), "Błąd: 198.51.100.x nie jest poprawnym adresem IP.");
+    form.FStartAddress = "255.255.255.255";
+    form.StartScan();
+    EXPECT_EQ(Boxes().back(), "Błąd: 255.255.255.255 nie jest poprawnym adresem IP.");
+    EXPECT_TRUE(form.btnStart.Enabled);
+    EXPECT_FALSE(form.btnStop.Enabled);
+    EXPECT_EQ(net.socketsOpen, 0);
+    EXPECT_FALSE(form.WorkerNeedsDialog());
+    EXPECT_TRUE(net.queried.empty());
+}
+
+TEST_F(ScanDialog, RangesOfEitherOrderAndOfOneAddress) {
+    Responder("198.51.100.7", true, "SIEDEM");
+    form.cbIP.Items = {"198.51.100.37"};
+    form.cbIP.ItemIndex = 0;
+    for (const auto& [start, end, count] : {std::tuple{"198.51.100.9", "198.51.100.5", 5u},
+                                            std::tuple{"198.51.100.5", "198.51.100.9", 5u},
+                                            std::tuple{"198.51.100.7", "198.51.100.7", 1u}}) {
+        net.queried.clear();
+        form.FStartAddress = start;
+        form.FEndAddress = end;
+        net.dialog.Run([&] { form.btnStartClick(); });
+        ASSERT_TRUE(net.WaitForScan(form));
+        ASSERT_EQ(net.queried.size(), count) << start;
+        EXPECT_EQ(net.queried.front(), count == 1 ? "198.51.100.7" : "198.51.100.5");
+        EXPECT_EQ(ShownIPs(), std::vector<std::string>{"198.51.100.7"});
+    }
+}
+
+TEST_F(ScanDialog, RepliesThatAreNoRecordsAddNothingAndTwiceIsTwice) {
+    net.hosts["198.51.100.20"].replies = {NodeStatusReply(Names("DWARAZY")), NodeStatusReply(Names("DWARAZY"))};
+    std::vector<std::uint8_t> tooLong = NodeStatusReply(Names("DLUGI"));
+    tooLong.resize(501);
+    net.hosts["198.51.100.21"].replies = {tooLong};
+    net.hosts["198.51.100.22"].replies = {NodeStatusReply({})};
+    net.hosts["198.51.100.23"].replies = {{0x21, 0x00}};
+    ShowAndWait();
+    const auto records = form.Computers();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].IP, "198.51.100.20");
+    EXPECT_EQ(records[1].IP, "198.51.100.20");
+    // The two records and the failed receive of the long one end their waits;
+    // replies with no names leave the worker waiting its 10 ms.
+    EXPECT_EQ(net.timedOutWaits, 253u);
+}
+
+TEST_F(ScanDialog, ANewScanIsNotDisturbedByThePreviousOne) {
+    Responder("198.51.100.8", true, "OSIEM");
+    ShowAndWait();
+    const std::uintptr_t oldSocket = 0x100;
+    ASSERT_EQ(net.socketsOpened, 1);
+    net.afterQuery = [&](std::size_t sent) {
+        // A late notification of the first scan's socket reads nothing now.
+        if (sent == 300) net.dialog.Run([&] { form.WMNetScanSocket(oldSocket, FD_READ_EVENT); });
+    };
+    net.dialog.Run([&] { form.btnStartClick(); });
+    ASSERT_TRUE(net.WaitForScan(form));
+    EXPECT_EQ(net.queried.size(), 510u);
+    EXPECT_EQ(net.socketsOpened, 2);
+    EXPECT_EQ(net.socketsOpen, 0);
+    EXPECT_EQ(form.Computers().size(), 1u);
+    EXPECT_EQ(ShownIPs(), std::vector<std::string>{"198.51.100.8"});
+}
+
+TEST_F(ScanDialog, ManyHostsAreProbedInBatchesOfSixtyFour) {
+    for (int i = 1; i <= 70; ++i) Responder("198.51.100." + std::to_string(i), i % 2 == 0, "H" + std::to_string(i));
+    ShowAndWait();
+    ASSERT_EQ(net.probeBatches.size(), 2u);
+    EXPECT_EQ(net.probeBatches[0].size(), 64u);
+    EXPECT_EQ(net.probeBatches[1].size(), 6u);
+    EXPECT_EQ(form.gtvComputers.Rows.size(), 35u);
+    EXPECT_EQ(form.pbScan.Position, 99);  // 69 of 70
+}
+
+TEST_F(ScanDialog, AProbeThatFailsListsNothingButTheSweepEnds) {
+    Responder("198.51.100.8", true, "OSIEM");
+    net.probeFails = true;
+    ShowAndWait();
+    EXPECT_TRUE(form.gtvComputers.Rows.empty());
+    EXPECT_FALSE(form.ProbeTcpPort("198.51.100.8", 3050));
+    EXPECT_TRUE(form.btnStart.Enabled);
+}
+
+TEST_F(ScanDialog, ClosingDuringTheSweepStopsAndJoinsTheWorker) {
+    net.afterQuery = [&](std::size_t sent) {
+        if (sent == 3) net.dialog.Run([&] { form.FormClose(); });
+    };
+    net.dialog.Run([&] { form.FormShow(); });
+    ASSERT_TRUE(net.WaitForScan(form));
+    form.FormDestroy();
+    EXPECT_EQ(net.queried.size(), 3u);
+    EXPECT_EQ(net.socketsOpen, 0);
+    EXPECT_TRUE(form.Computers().empty());
+}
+
+TEST_F(ScanDialog, PickingNeedsAFocusedRow) {
+    Responder("198.51.100.10", true, "SERWER");
+    ShowAndWait();
+    form.btnOKClick();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Informacja: Zaznacz komputer z listy."});
+    EXPECT_EQ(form.ModalResult, mrNone);
+    form.gtvComputers.FocusedRow = 0;
+    form.gtvComputersCellDblClick();
+    EXPECT_EQ(form.ModalResult, mrOk);
+    EXPECT_EQ(form.FResultIP, "198.51.100.10");
+    EXPECT_EQ(form.FResultName, "SERWER");
+    EXPECT_EQ(form.FResultInstance, "OK");
+}
+
+struct ShowNetScanCall : ::testing::Test {
+    SimulatedWindows windows;
+    Platform platform = windows.platform();
+    std::string ip = "keep", name = "keep", server = "keep";
+};
+
+TEST_F(ShowNetScanCall, APickedRowComesBackEvenWithThePickButtonHidden) {
+    windows.localAddresses = {"198.51.100.37"};
+    windows.network.hosts["198.51.100.10"] = {{NodeStatusReply(Names("SERWER"))}, false, true};
+    bool buttonShown = true;
+    windows.network.modal = [&](TQelFoNetScan& form) {
+        buttonShown = form.btnOK.Visible;
+        windows.network.dialog.Run([&] { form.FormShow(); });
+        windows.network.WaitForScan(form);
+        form.gtvComputers.FocusedRow = 0;
+        form.gtvComputersCellDblClick();
+        form.FormClose();
+        return form.ModalResult;
+    };
+    EXPECT_TRUE(ShowNetScan(platform, 3050, ip, name, server, false));
+    EXPECT_FALSE(buttonShown);
+    EXPECT_EQ(ip, "198.51.100.10");
+    EXPECT_EQ(name, "SERWER");
+    EXPECT_EQ(server, "SERWER\\OK");
+}
+
+TEST_F(ShowNetScanCall, ServerTextFollowsTheInstance) {
+    for (const auto& [given, expected] : {std::pair{"MSSQLSERVER", "HOST"}, std::pair{"", "HOST\\"},
+                                         std::pair{"SQLEXPRESS", "HOST\\SQLEXPRESS"}}) {
+        const std::string instance = given;
+        windows.network.modal = [&](TQelFoNetScan& form) {
+            form.gtvComputers.Rows = {TGridRow{"198.51.100.4", "HOST", "", "", "", instance}};
+            form.gtvComputers.FocusedRow = 0;
+            form.btnOKClick();
+            return form.ModalResult;
+        };
+        EXPECT_TRUE(ShowNetScan(platform, 1433, ip, name, server, true));
+        EXPECT_EQ(server, expected);
+    }
+}
+
+TEST_F(ShowNetScanCall, ClosingReturnsFalseAndLeavesTheTexts) {
+    windows.localAddresses = {"198.51.100.37"};
+    EXPECT_FALSE(ShowNetScan(platform, 3050, ip, name, server, true));
+    EXPECT_EQ(ip + name + server, "keepkeepkeep");
+    EXPECT_EQ(windows.network.queried.size(), 255u);
+}
+
+TEST(MainWindowFind, OpensTheDialogForTheServerPortWithoutThePickButton) {
+    SimulatedWindows windows;
+    Platform platform = windows.platform();
+    TfrmMain main(platform);
+    int shown = 0;
+    windows.network.modal = [&](TQelFoNetScan& form) {
+        ++shown;
+        EXPECT_EQ(form.FPort, 3050);
+        EXPECT_FALSE(form.btnOK.Visible);
+        EXPECT_EQ(form.Caption, "Skanowanie");
+        return mrCancel;
+    };
+    main.btnFindClick();
+    EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
