@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "netscan/win32/net_scan_dialog.h"
+#include "platform/win32/scan_network_win32.h"
 #include "platform/win32/drives_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/hashing_win32.h"
@@ -137,9 +139,11 @@ struct InstallerPlatform::Parts {
     Win32Drives drives;
     Win32Hashing hashing;
     Win32MessagePump pump;
-    Platform platform{registry, services, versions, libraries, windows,   system,
-                      files,    messages, firewall, resources, waiting,   processes,
-                      http,     shell,    drives,   hashing,   pump};
+    Win32ScanNetwork network;
+    Win32NetScanWindow netScanWindow{messages};
+    Platform platform{registry, services, versions, libraries, windows,   system,  files,
+                      messages, firewall, resources, waiting,  processes, http,    shell,
+                      drives,   hashing,  pump,      network,  netScanWindow};
 };
 
 InstallerPlatform::InstallerPlatform() : parts_(std::make_unique<Parts>()) {}
