@@ -10,6 +10,7 @@
 #include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_dpi.h"
+#include "resources/resource_ids.h"
 
 namespace {
 constexpr wchar_t ClassName[] = L"TQelFoNetScan";
@@ -24,7 +25,13 @@ void RegisterWindowClass(WNDPROC proc) {
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = proc;
     wc.hInstance = Instance();
-    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    // The program's own icon in the caption, as in the main window.
+    wc.hIcon = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_USTAWNIK), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_USTAWNIK), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                               LR_SHARED));
+    if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = ClassName;

@@ -15,32 +15,19 @@
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/e2e_lib.sh" "$1" "$2" e2e-installer
-fixtures=${3:?fixtures folder}
+source "$here/state_prefix_lib.sh" "$3"
 standin=${4:?the installer stand-in whose digest the program carries}
 proxy_py=${5:?http_proxy.py}
 screenshot=${6:-$work/screenshot-download.png}
 : "${DISPLAY:?windows need an X server: run ctest under xvfb-run}"
-wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
-base_prefix=$WINEPREFIX
-fw_mgr='{304CE942-6E39-40D8-943A-B913C40C9CD4}'
-fw_open_port='{0CA545C6-37AD-4A6C-BF92-9F7610067EF5}'
 internet='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
 known_wine_errors=()
 proxy_dir=$work/proxy
 record=$work/record.txt
 
-dos_path() { printf 'Z:%s' "${1//\//\\}"; }
-quiet() { "$wine" "$@" >/dev/null 2>&1 </dev/null; }
 export USTAWNIK_INSTALLER_RECORD
 USTAWNIK_INSTALLER_RECORD=$(dos_path "$record")
 
-stop_state_prefix() {
-    [ "$WINEPREFIX" = "$base_prefix" ] && return 0
-    "$wineserver" -k 2>/dev/null || true
-    "$wineserver" -w 2>/dev/null || true
-    rm -rf "$WINEPREFIX" || true
-    export WINEPREFIX=$base_prefix
-}
 trap 'cleanup; python3 "$proxy_py" stop "$proxy_dir"; stop_state_prefix' EXIT
 
 start_desktop() { quiet "$fixtures/FBServer.EXE" -a -t 0; }
@@ -48,17 +35,8 @@ start_desktop() { quiet "$fixtures/FBServer.EXE" -a -t 0; }
 # workstation NAME: a fresh copy of the test prefix, nothing installed, the
 # stand-in firewall switched on with 3050 open.
 workstation() {
-    stop_state_prefix
-    export WINEPREFIX="$work/prefix-$1"
-    rm -rf "$WINEPREFIX"
-    cp -a "$base_prefix" "$WINEPREFIX"
-    start_desktop
-    local dll
-    dll=$(dos_path "$fixtures/firewall_standin.dll")
-    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_mgr\\InprocServer32" /ve /d "$dll" /f
-    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_open_port\\InprocServer32" /ve /d "$dll" /f
-    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Enabled /t REG_DWORD /d 0xffff /f
-    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Ports /t REG_MULTI_SZ /d '6:3050' /f
+    fresh_prefix "$1"
+    firewall 0xffff 6:3050
     rm -f "$record"
 }
 

@@ -11,42 +11,17 @@
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/e2e_lib.sh" "$1" "$2" e2e-switch
-fixtures=${3:?fixtures folder}
+source "$here/state_prefix_lib.sh" "$3"
 screenshot=${4:-$work/screenshot-waiting.png}
 : "${DISPLAY:?windows need an X server: run ctest under xvfb-run}"
-wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
-base_prefix=$WINEPREFIX
-fw_mgr='{304CE942-6E39-40D8-943A-B913C40C9CD4}'
-fw_open_port='{0CA545C6-37AD-4A6C-BF92-9F7610067EF5}'
 services_key='HKLM\System\CurrentControlSet\Services'
 known_wine_errors=()
-
-dos_path() { printf 'Z:%s' "${1//\//\\}"; }
-quiet() { "$wine" "$@" >/dev/null 2>&1 </dev/null; }
-
-stop_state_prefix() {
-    [ "$WINEPREFIX" = "$base_prefix" ] && return 0
-    "$wineserver" -k 2>/dev/null || true
-    "$wineserver" -w 2>/dev/null || true
-    rm -rf "$WINEPREFIX" || true
-    export WINEPREFIX=$base_prefix
-}
-trap 'cleanup; stop_state_prefix' EXIT
 
 # workstation NAME: a fresh copy of the test prefix with Firebird installed
 # (stopped, no services) and InterBase installed and running as services.
 workstation() {
-    stop_state_prefix
-    export WINEPREFIX="$work/prefix-$1"
-    rm -rf "$WINEPREFIX"
-    cp -a "$base_prefix" "$WINEPREFIX"
-    quiet "$fixtures/FBServer.EXE" -a -t 0
-    local dll
-    dll=$(dos_path "$fixtures/firewall_standin.dll")
-    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_mgr\\InprocServer32" /ve /d "$dll" /f
-    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_open_port\\InprocServer32" /ve /d "$dll" /f
-    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Enabled /t REG_DWORD /d 0xffff /f
-    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Ports /t REG_MULTI_SZ /d '6:3050' /f
+    fresh_prefix "$1"
+    firewall 0xffff 6:3050
 
     local fb="$WINEPREFIX/drive_c/FB" ib="$WINEPREFIX/drive_c/IB"
     mkdir -p "$fb/bin" "$fb/udf" "$ib/bin"

@@ -9,48 +9,10 @@
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/e2e_lib.sh" "$1" "$2" e2e-workstation-states
-fixtures=${3:?fixtures folder}
+source "$here/state_prefix_lib.sh" "$3"
 payloads=${4:?UDF payload folder}
 : "${DISPLAY:?windows need an X server: run ctest under xvfb-run}"
-wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
-base_prefix=$WINEPREFIX
-fw_mgr='{304CE942-6E39-40D8-943A-B913C40C9CD4}'
-fw_open_port='{0CA545C6-37AD-4A6C-BF92-9F7610067EF5}'
 known_wine_errors=()  # the stand-in firewall answers everything
-
-dos_path() { printf 'Z:%s' "${1//\//\\}"; }
-quiet() { "$wine" "$@" >/dev/null 2>&1 </dev/null; }
-
-# Stops the current state's prefix and removes it: a booted prefix is large.
-stop_state_prefix() {
-    [ "$WINEPREFIX" = "$base_prefix" ] && return 0
-    "$wineserver" -k 2>/dev/null || true
-    "$wineserver" -w 2>/dev/null || true
-    rm -rf "$WINEPREFIX" || true
-    export WINEPREFIX=$base_prefix
-}
-trap 'cleanup; stop_state_prefix' EXIT
-
-# fresh_prefix NAME: a copy of the booted test prefix, its desktop started
-# with no output attached, the stand-in firewall registered.
-fresh_prefix() {
-    stop_state_prefix
-    export WINEPREFIX="$work/prefix-$1"
-    rm -rf "$WINEPREFIX"
-    cp -a "$base_prefix" "$WINEPREFIX"
-    quiet "$fixtures/FBServer.EXE" -a -t 0
-    local dll
-    dll=$(dos_path "$fixtures/firewall_standin.dll")
-    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_mgr\\InprocServer32" /ve /d "$dll" /f
-    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_open_port\\InprocServer32" /ve /d "$dll" /f
-}
-
-firewall() {  # firewall ENABLED PORTS...
-    local enabled=$1
-    shift
-    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Enabled /t REG_DWORD /d "$enabled" /f
-    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Ports /t REG_MULTI_SZ /d "$(IFS='|'; echo "$*")" /s '|' /f
-}
 
 install_firebird() {
     local root="$WINEPREFIX/drive_c/FB"
