@@ -38,13 +38,13 @@ void RegisterWindowClass(WNDPROC proc) {
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) ThrowLastError();
 }
 
-struct ControlSpec {
+struct ControlKind {
     const wchar_t* windowClass;
     DWORD style;
     DWORD exStyle;
 };
 
-ControlSpec SpecOf(ScanControl c) {
+ControlKind KindOf(ScanControl c) {
     using enum ScanControl;
     switch (c) {
     case Label1: return {L"STATIC", SS_LEFTNOWORDWRAP, 0};
@@ -232,9 +232,9 @@ bool NetScanDialog::CreateControls() {
     dpi_ = DpiForWindow(hwnd_.load());
     for (std::size_t i = 0; i < ScanControlCount; ++i) {
         const auto c = static_cast<ScanControl>(i);
-        const ControlSpec spec = SpecOf(c);
-        controls_[i] = CreateWindowExW(spec.exStyle, spec.windowClass, Widen(CaptionOf(form_, c)).c_str(),
-                                       WS_CHILD | WS_VISIBLE | spec.style, 0, 0, 0, 0, hwnd_.load(),
+        const ControlKind kind = KindOf(c);
+        controls_[i] = CreateWindowExW(kind.exStyle, kind.windowClass, Widen(CaptionOf(form_, c)).c_str(),
+                                       WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, hwnd_.load(),
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + i)),
                                        Instance(), nullptr);
         if (!controls_[i]) return false;
