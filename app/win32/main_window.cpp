@@ -243,6 +243,9 @@ void MainWindow::OnDpiChanged(unsigned dpi, LPARAM suggested) {
 }
 
 void MainWindow::OnSize(int width, int height) {
+    const LayoutInputs inputs{width, height, dpi_};
+    if (laidOutFor_ == inputs) return;
+    laidOutFor_ = inputs;
     layout_ = ComputeMainLayout(width, height, dpi_);
     controls_.Place(layout_);
     InvalidateRect(hwnd_, nullptr, TRUE);  // the panel bevels follow the width

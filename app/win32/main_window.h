@@ -70,6 +70,15 @@ private:
     MainControls controls_;
     LinkLabel link_;
     MainLayout layout_;
+    // What layout_ was computed for: the first show repeats the size the
+    // window was created with, and moving 30 controls again costs a visible
+    // few milliseconds under Wine.
+    struct LayoutInputs {
+        int width, height;
+        unsigned dpi;
+        bool operator==(const LayoutInputs&) const = default;
+    };
+    std::optional<LayoutInputs> laidOutFor_;
     HWND hwnd_ = nullptr;
     HWND lastFocus_ = nullptr;
     std::string shownCaption_;
