@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/dpi_scale.h"
+#include "platform/win32/message_pump_win32.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_dpi.h"
 #include "resources/resource_ids.h"
@@ -78,16 +79,7 @@ void Win32WaitingWindow::Show(const std::string& text, bool showProgress) {
 void Win32WaitingWindow::SetProgress(int position) {
     if (!hwnd_) return;
     SendMessageW(progressBar_, PBM_SETPOS, static_cast<WPARAM>(std::clamp(position, 0, 100)), 0);
-    // Let every window of the program repaint and the timers run.
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    ProcessPendingMessages();
 }
 
 // Work of unknown length: the bar runs as a marquee, animated by the
@@ -99,15 +91,7 @@ void Win32WaitingWindow::SetProgressUnknown() {
         SetWindowLongW(progressBar_, GWL_STYLE, style | PBS_MARQUEE);
         SendMessageW(progressBar_, PBM_SETMARQUEE, TRUE, 30);
     }
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    ProcessPendingMessages();
 }
 
 void Win32WaitingWindow::Hide() {

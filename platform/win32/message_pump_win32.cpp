@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-void Win32MessagePump::ProcessMessages() {
+void ProcessPendingMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -14,3 +14,5 @@ void Win32MessagePump::ProcessMessages() {
         DispatchMessageW(&msg);
     }
 }
+
+void Win32MessagePump::ProcessMessages() { ProcessPendingMessages(); }
