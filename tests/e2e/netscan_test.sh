@@ -18,37 +18,40 @@ wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
 dialog="Skanowanie"
 export WINEPREFIX="$work/prefix"
 
+# nmbd keeps Unix sockets under its lock directory, and a socket path is
+# limited to 108 bytes: its folders live in a short scratch folder of their
+# own, never under the build folder, whose depth depends on the clone.
+nmbd_dir=$(mktemp -d /tmp/nmbd.XXXXXX)
 finish() {
     cleanup
     # The prefix's processes live in the scanner's namespace: end them first.
     "$wineserver" -k 2>/dev/null || true
     netns_down
-    rm -rf "$WINEPREFIX"
+    rm -rf "$WINEPREFIX" "$nmbd_dir"
 }
 trap finish EXIT
 
 # --- the subnet ------------------------------------------------------------
 netns_up "ust$$" "$scanner" 10 20 21 22 23 30 40
-mkdir -p "$work/nmbd"
-cat >"$work/nmbd/smb.conf" <<CONF
+cat >"$nmbd_dir/smb.conf" <<CONF
 [global]
   netbios name = NMBDHOST
   workgroup = TESTGRP
   interfaces = $subnet.10/24
   bind interfaces only = yes
-  lock directory = $work/nmbd
-  state directory = $work/nmbd
-  cache directory = $work/nmbd
-  pid directory = $work/nmbd
-  private dir = $work/nmbd
-  ncalrpc dir = $work/nmbd
-  log file = $work/nmbd/log.%m
+  lock directory = $nmbd_dir
+  state directory = $nmbd_dir
+  cache directory = $nmbd_dir
+  pid directory = $nmbd_dir
+  private dir = $nmbd_dir
+  ncalrpc dir = $nmbd_dir
+  log file = $nmbd_dir/log.%m
   local master = no
   domain master = no
   preferred master = no
 CONF
 responder="/usr/bin/python3 $here/nbns_responder.py"
-in_host 10 nmbd -F --debug-stdout --no-process-group -d 0 -s "$work/nmbd/smb.conf" >"$work/nmbd/out" 2>&1 &
+in_host 10 nmbd -F --debug-stdout --no-process-group -d 0 -s "$nmbd_dir/smb.conf" >"$work/nmbd.out" 2>&1 &
 in_host 10 $responder "$subnet.10" silent --tcp &    # nmbd answers 137; this listens on 3050
 in_host 20 $responder "$subnet.20" good --tcp &
 in_host 21 $responder "$subnet.21" count255 &
@@ -58,7 +61,7 @@ in_host 30 $responder "$subnet.30" silent --tcp &    # nothing on 137: port unre
 in_host 40 $responder "$subnet.40" good &            # answers, no 3050
 deadline=$((SECONDS + 30))
 until in_host "$scanner" nmblookup -A "$subnet.10" 2>/dev/null | grep -q NMBDHOST; do
-    ((SECONDS < deadline)) || fail "nmbd did not answer within 30 s"
+    ((SECONDS < deadline)) || { tail -n 5 "$work/nmbd.out" >&2; fail "nmbd did not answer within 30 s"; }
     sleep 0.5
 done
 echo "subnet ready: nmbd on .10, crafted responders on .20 .21 .22 .23 .40, TCP 3050 on .10 .20 .22 .23 .30"
