@@ -13,10 +13,6 @@ StartMode StartModeFor(const std::vector<std::string>& arguments) {
     return word == "AUTO" ? StartMode::Automatic : StartMode::ExitAtOnce;
 }
 
-void ShowApplicationError(MessageBoxes& boxes, const std::exception& error) {
-    boxes.Show(error.what(), ApplicationTitle, mb::IconError);
-}
-
 int RunAutomatic(TfrmMain& form, MessageBoxes&) {
     try {
         form.FormShow();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "view/application_error.h"
 
 class TfrmMain;
 
@@ -15,9 +16,6 @@ enum class StartMode {
 
 // Arguments as the command line gives them, without the program's own name.
 StartMode StartModeFor(const std::vector<std::string>& arguments);
-
-// The application's standard error box for an error that escaped a handler.
-void ShowApplicationError(MessageBoxes& boxes, const std::exception& error);
 
 // The automatic way on a window that is never shown; returns the exit status.
 int RunAutomatic(TfrmMain& form, MessageBoxes& boxes);

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "app/program.h"
 #include "app/system_text.h"
 #include "netscan/uQelFoNetScan.h"
 #include "platform/errors.h"
+#include "view/application_error.h"
 
 // The maker's download server is a build setting (USTAWNIK_DOWNLOAD_HOST).
 #ifndef USTAWNIK_DOWNLOAD_HOST
@@ -17,7 +17,7 @@ constexpr std::uint16_t VK_N = 78;
 }  // namespace
 
 TfrmMain::TfrmMain(Platform& platform)
-    : boxes_(platform.messages, OnBeforeMessageBox), platform_(platform.WithMessages(boxes_)) {
+    : boxes_(platform.messages, OnBeforeMessageBox), platform_(platform.With(boxes_)) {
     GroupBox1.Caption = "Informacje o serwerach";
     Label1.Caption = "Wskaż serwer na którym chcesz pracować";
     Label1.Visible = false;

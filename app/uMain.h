@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/controls.h"
 #include "app/form_message_boxes.h"
 #include "app/installer.h"
 #include "platform/platform.h"
 #include "server/uInfo.h"
-
-inline constexpr const char* ApplicationTitle = "Ustawnik";
+#include "view/application_error.h"
+#include "view/controls.h"
 
 // The main window's state and handlers, with no window behind it: the view
 // forwards events here and shows what the handlers leave in the controls.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/controls.h"
+#include "view/controls.h"
 
 // The scan dialog's controls beyond the main window's kinds.
 struct TCheckBox : TControl {

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/controls.h"
 #include "netscan/TCompInfo.h"
 #include "netscan/scan_controls.h"
 #include "netscan/scan_range.h"
 #include "platform/platform.h"
+#include "view/controls.h"
 
 inline constexpr unsigned WM_NETSCAN_SOCKET = 0x0401;  // WM_USER + 1
 inline constexpr int FD_READ_EVENT = 1;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: native, a bounded fuzzing run of the reply
-# parser, the Win32 layer under Wine, end to end under Wine on a virtual display
-# (the network scan's inside network namespaces: run as root), then builds and
-# checks the i686 release.
+# Sets up, builds and runs every test: the direction of the imports, native, a
+# bounded fuzzing run of the reply parser, the Win32 layer under Wine, end to
+# end under Wine on a virtual display (the network scan's inside network
+# namespaces: run as root), then builds and checks the i686 release.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -69,6 +69,7 @@ release() {
         python3 scripts/check-release.py build/release-i686/Ustawnik.exe
 }
 
+level imports scripts/check-imports.sh
 level native native
 level fuzz tests/fuzz/run_fuzz.sh 20
 level win32 wine_level win32

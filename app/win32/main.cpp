@@ -13,7 +13,7 @@
 #include "app/uMain.h"
 #include "app/win32/main_window.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_platform.h"
+#include "app/win32/win32_platform.h"
 
 namespace {
 // COM for the main thread, single-threaded: the firewall objects and the

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "app/win32/guarded_call.h"
 #include "common/dpi_scale.h"
 #include "platform/win32/message_boxes_win32.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_dpi.h"
 #include "resources/resource_ids.h"
+#include "view/win32/guarded_call.h"
 
 namespace {
 constexpr wchar_t ClassName[] = L"TQelFoNetScan";

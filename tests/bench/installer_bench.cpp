@@ -13,7 +13,7 @@
 #include "app/uMain.h"
 #include "platform/win32/http_win32.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_platform.h"
+#include "app/win32/win32_platform.h"
 
 namespace {
 struct Body final : HttpBodySink {

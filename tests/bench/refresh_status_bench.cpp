@@ -14,7 +14,7 @@
 #include "app/uMain.h"
 #include "firewall/u_WindowsFirewall.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_platform.h"
+#include "app/win32/win32_platform.h"
 
 namespace {
 struct Timing {

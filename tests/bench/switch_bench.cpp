@@ -12,7 +12,7 @@
 
 #include "app/uMain.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_platform.h"
+#include "app/win32/win32_platform.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

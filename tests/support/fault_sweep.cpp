@@ -27,9 +27,7 @@ public:
 
     Platform platform() {
         // The scan's network is no part of the flows swept here: passed through.
-        return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this,
-                        *this, *this, *this, *this, *this, *this, *this, *this,
-                        inner_.network, inner_.network};
+        return Platform::Of(*this, inner_.network);
     }
     std::size_t calls() const { return calls_; }
     const std::string& failedCall() const { return failedCall_; }

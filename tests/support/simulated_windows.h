@@ -31,9 +31,7 @@ class SimulatedWindows final : public Registry,
                                public MessagePump {
 public:
     Platform platform() {
-        return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this,
-                        *this, *this, *this, *this, *this, *this, *this, *this,
-                        network, network};
+        return Platform::Of(*this, network);
     }
 
     // --- registry

@@ -9,7 +9,7 @@
 #include "platform/errors.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
-#include "platform/win32/win32_platform.h"
+#include "app/win32/win32_platform.h"
 #include "tests/win32/win32_test_support.h"
 
 using namespace win32test;

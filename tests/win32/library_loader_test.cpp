@@ -4,7 +4,7 @@
 #include <xmmintrin.h>
 
 #include "platform/win32/library_loader_win32.h"
-#include "platform/win32/win32_platform.h"
+#include "app/win32/win32_platform.h"
 #include "server/uInfo.h"
 #include "tests/win32/win32_test_support.h"
 

@@ -2,7 +2,7 @@
 // window, and a stand-in run by the service manager.
 #include <gtest/gtest.h>
 
-#include "platform/win32/win32_platform.h"
+#include "app/win32/win32_platform.h"
 #include "server/uInfo.h"
 #include "tests/win32/win32_test_support.h"
 

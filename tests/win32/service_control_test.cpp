@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "platform/win32/win32_platform.h"
+#include "app/win32/win32_platform.h"
 #include "server/uInfo.h"
 #include "tests/win32/win32_test_support.h"
 

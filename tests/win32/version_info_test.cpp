@@ -1,7 +1,7 @@
 // Version strings of real files, read through the system's version resource calls.
 #include <gtest/gtest.h>
 
-#include "platform/win32/win32_platform.h"
+#include "app/win32/win32_platform.h"
 #include "server/uInfo.h"
 #include "tests/win32/win32_test_support.h"
 

@@ -4,22 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "netscan/win32/net_scan_dialog.h"
-#include "platform/win32/scan_network_win32.h"
-#include "platform/win32/drives_win32.h"
-#include "platform/win32/files_win32.h"
-#include "platform/win32/hashing_win32.h"
-#include "platform/win32/http_win32.h"
-#include "platform/win32/library_loader_win32.h"
-#include "platform/win32/message_pump_win32.h"
-#include "platform/win32/processes_win32.h"
-#include "platform/win32/registry_win32.h"
-#include "platform/win32/resources_win32.h"
-#include "platform/win32/services_win32.h"
-#include "platform/win32/shell_win32.h"
-#include "platform/win32/system_info_win32.h"
-#include "platform/win32/top_level_windows_win32.h"
-#include "platform/win32/version_info_win32.h"
+#include "app/win32/win32_platform.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace installertest {
@@ -122,25 +107,12 @@ void ScopedInternetSetting::SetDword(DWORD value) {
 void ScopedInternetSetting::Remove() { RegDeleteKeyValueW(HKEY_CURRENT_USER, InternetSettings, name_.c_str()); }
 
 struct InstallerPlatform::Parts {
-    Win32Registry registry;
-    Win32ServiceManager services;
-    Win32VersionInfoReader versions;
-    Win32LibraryLoader libraries;
-    Win32TopLevelWindows windows;
-    Win32SystemInfo system;
-    Win32FileSystem files;
+    Win32Platform real;
     ScriptedBoxes messages;
     FirewallOff firewall;
-    Win32ProgramResources resources;
     RecordedWaiting waiting;
-    Win32Processes processes;
-    Win32HttpClient http;
-    Win32Shell shell;
-    Win32Drives drives;
-    Win32Hashing hashing;
-    Win32MessagePump pump;
-    Win32ScanNetwork network;
-    Win32NetScanWindow netScanWindow{messages};
+    Platform platform = Platform::Of(messages, firewall, waiting, real.platform());
+};
     Platform platform{registry, services, versions, libraries, windows,   system,  files,
                       messages, firewall, resources, waiting,  processes, http,    shell,
                       drives,   hashing,  pump,      network,  netScanWindow};

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_platform.h"
+#include "app/win32/win32_platform.h"
 
 #include "netscan/win32/net_scan_dialog.h"
 
@@ -45,12 +45,10 @@ struct Win32Platform::Parts {
 
 Win32Platform::Win32Platform()
     : parts_(std::make_unique<Parts>()),
-      platform_(std::make_unique<Platform>(Platform{parts_->registry, parts_->services, parts_->versions,
-                                                    parts_->libraries, parts_->windows, parts_->system,
-                                                    parts_->files, parts_->messages, parts_->firewall,
-                                                    parts_->resources, parts_->waiting, parts_->processes,
-                                                    parts_->http, parts_->shell, parts_->drives,
-                                                    parts_->hashing, parts_->pump, parts_->network,
-                                                    parts_->netScanWindow})) {}
+      platform_(std::make_unique<Platform>(Platform::Of(
+          parts_->registry, parts_->services, parts_->versions, parts_->libraries, parts_->windows,
+          parts_->system, parts_->files, parts_->messages, parts_->firewall, parts_->resources,
+          parts_->waiting, parts_->processes, parts_->http, parts_->shell, parts_->drives, parts_->hashing,
+          parts_->pump, parts_->network, parts_->netScanWindow))) {}
 
 Win32Platform::~Win32Platform() = default;

@@ -1,8 +1,8 @@
 #pragma once
 #include <exception>
 
-#include "app/program.h"
 #include "platform/message_box.h"
+#include "view/application_error.h"
 
 // Runs one event handler of a window. An error that escapes it goes to the
 // application's error box and the window carries on, as after any event.

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Imports go down only. Each folder of the program (a room) may include files
+# of the rooms listed for it, and of none above: the main window (app/) sits
+# on top and opens the scan dialog only through its entry points. Prints each
+# include that breaks the rule and fails when there is one.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A may=(
+    [common]="common"
+    [platform]="common platform"
+    [resources]="resources"
+    [view]="common platform view"
+    [server]="common platform server"
+    [firewall]="common platform firewall"
+    [installer]="common platform resources view installer"
+    [netscan]="common platform resources view netscan"
+    [app]="common platform resources view server firewall installer app"
+)
+# What app/ may take from netscan/: the dialog's entry point and its window.
+app_netscan="netscan/uQelFoNetScan.h netscan/win32/net_scan_dialog.h"
+
+broken=0
+checked=0
+while IFS= read -r file; do
+    room=${file%%/*}
+    [ -n "${may[$room]+set}" ] || continue
+    checked=$((checked + 1))
+    while IFS= read -r target; do
+        to=${target%%/*}
+        [ -n "${may[$to]+set}" ] || continue   # a system or library header
+        case " ${may[$room]} " in *" $to "*) continue ;; esac
+        if [ "$room" = app ] && [[ " $app_netscan " == *" $target "* ]]; then continue; fi
+        echo "$file includes $target: $room/ may not include $to/"
+        broken=$((broken + 1))
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp')
+
+echo "imports: $checked files checked, $broken includes against the direction"
+[ "$broken" -eq 0 ]
