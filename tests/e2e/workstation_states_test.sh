@@ -28,6 +28,15 @@ client_library() { cp "$fixtures/fixture_client.dll" "$WINEPREFIX/drive_c/window
 run_server() {  # run_server EXE: its window stands for a running server
     "$wine" "$fixtures/$1" -a -t 120 >/dev/null 2>&1 </dev/null &
     started_pids+=("$!")
+    # The program's first diagnosis must find it: on a busy machine the
+    # stand-in's window can come up well after the program's.
+    local window="InterBase Server"
+    [[ $1 == FB* ]] && window="FireBird Server"
+    local deadline=$((SECONDS + 30))
+    while wintool gone "$window" 0; do
+        ((SECONDS < deadline)) || fail "no window \"$window\" of $1 within 30 s"
+        sleep 0.2
+    done
 }
 
 # show_window STATE: starts the program, waits for its window (the two
