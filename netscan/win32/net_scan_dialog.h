@@ -3,6 +3,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +58,19 @@ private:
     unique_gdiobj font_;
     std::array<HWND, ScanControlCount> controls_{};
     bool closing_ = false;
+
+    // The worker's call waiting for the dialog's thread. The message that
+    // announces it carries only its number: the handler runs what is stored
+    // here, and a message with any other number, from anyone, does nothing.
+    std::mutex callerLock_;  // one worker call at a time
+    std::mutex slotLock_;
+    std::condition_variable callFinished_;
+    const std::function<void()>* pendingWork_ = nullptr;
+    WPARAM pendingNumber_ = 0;
+    WPARAM lastNumber_ = 0;
+    bool callTaken_ = false;
+    bool callDone_ = false;
+    void RunPendingCall(WPARAM number, LPARAM rest);
 
     // What the controls show now, so a push touches only what changed.
     struct Shown {
