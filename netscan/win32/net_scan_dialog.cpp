@@ -99,40 +99,42 @@ void NetScanDialog::RunOnDialogThread(const std::function<void()>& work) {
         Dispatch(work);
         return;
     }
-    const std::lock_guard caller(callerLock_);
+    const std::shared_ptr<PendingCall> call = call_;
+    const std::lock_guard caller(call->callerLock);
     WPARAM number;
     {
-        const std::lock_guard slot(slotLock_);
-        number = ++lastNumber_;
-        if (number == 0) number = ++lastNumber_;  // 0 is never a call
-        pendingWork_ = &work;
-        pendingNumber_ = number;
-        callTaken_ = callDone_ = false;
+        const std::lock_guard slot(call->slotLock);
+        number = ++call->lastNumber;
+        if (number == 0) number = ++call->lastNumber;  // 0 is never a call
+        call->work = &work;
+        call->number = number;
+        call->taken = call->done = false;
     }
     SendMessageW(h, WM_NETSCAN_RUN, number, 0);
     // The send can come back while the work still runs (a copy of the message
     // from elsewhere started it, and a box inside it served ours): the work
-    // refers to this thread's data, so wait for its end.
-    std::unique_lock slot(slotLock_);
-    if (callTaken_) callFinished_.wait(slot, [this] { return callDone_; });
-    pendingWork_ = nullptr;
-    pendingNumber_ = 0;
+    // refers to this thread's data, so wait for its end. From here on this
+    // window may be gone: only the shared slot is touched.
+    std::unique_lock slot(call->slotLock);
+    if (call->taken) call->finished.wait(slot, [&] { return call->done; });
+    call->work = nullptr;
+    call->number = 0;
 }
 
 void NetScanDialog::RunPendingCall(WPARAM number, LPARAM rest) {
     const std::function<void()>* work = nullptr;
     {
-        const std::lock_guard slot(slotLock_);
-        if (rest != 0 || number == 0 || number != pendingNumber_ || !pendingWork_ || callTaken_) return;
-        work = pendingWork_;
-        callTaken_ = true;
+        const std::lock_guard slot(call_->slotLock);
+        if (rest != 0 || number == 0 || number != call_->number || !call_->work || call_->taken) return;
+        work = call_->work;
+        call_->taken = true;
     }
     Dispatch(*work);
     {
-        const std::lock_guard slot(slotLock_);
-        callDone_ = true;
+        const std::lock_guard slot(call_->slotLock);
+        call_->done = true;
     }
-    callFinished_.notify_all();
+    call_->finished.notify_all();
 }
 
 int NetScanDialog::ShowModal() {

@@ -145,17 +145,11 @@ sleep 0.5
 wintool close "$dialog"
 wintool gone "$dialog" 10 || fail "the dialog did not close"
 
-# --- messages from another program, then a close in the middle of a sweep -------
+# --- a close in the middle of a sweep, then messages from another program -------
 wintool press "$title" "Znajdź serwer" || fail "cannot press Znajdź serwer again"
 wintool wait "$dialog" 10 || fail "the dialog did not open again"
 opened=$(now)
-# The worker's private message and the socket's, with parameters of our own
-# (a pointer-like LPARAM among them): none may do anything.
-for forged in "0x8002 1 0x41414141" "0x8002 2 0" "0x8002 0 0x10" "0x8002 0xffffffff 0x7ffe0000" "0x401 0x1234 1"; do
-    # shellcheck disable=SC2086
-    wintool send "$dialog" $forged || fail "the dialog did not answer the message $forged"
-done
-sleep 0.8
+sleep 0.5
 wintool enabled "$dialog" Start 0.01 && fail "the sweep was over before the close"
 closing=$(now)
 wintool close "$dialog"
@@ -164,11 +158,24 @@ close_s=$(seconds_since "$closing")
 echo "closed $(awk -v a="$opened" -v b="$closing" 'BEGIN { printf "%.2f", b - a }') s into the sweep: gone after $close_s s (with the helper's own start)"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended after the dialog closed mid-sweep"
 wintool list "$title" || fail "the main window does not answer after the dialog closed mid-sweep"
+
 wine_in "$wintool_exe" enabled "$dialog" Start 60 >"$work/scantime2.out" 2>&1 </dev/null &
 timer=$!
 wintool press "$title" "Znajdź serwer" || fail "cannot press Znajdź serwer after the close"
-wait "$timer" || fail "the scan after the close did not end within 60 s"
-[ "$(listview | sed -n 2p | cut -f1)" = "$subnet.10" ] || fail "the scan after the close lists no $subnet.10"
+wintool wait "$dialog" 10 || fail "the dialog did not open after the close"
+# The worker's private message and the socket's, with parameters of our own
+# (a pointer-like LPARAM among them), while the sweep runs: none may do
+# anything, and the scan ends as usual.
+for forged in "0x8002 1 0x41414141" "0x8002 2 0" "0x8002 0 0x10" "0x8002 0xffffffff 0x7ffe0000" "0x401 0x1234 1"; do
+    # shellcheck disable=SC2086
+    wintool send "$dialog" $forged || fail "the dialog did not answer the message $forged"
+done
+wait "$timer" || fail "the scan with messages from outside did not end within 60 s"
+expect_list "after messages from outside" <<LIST
+IP	Nazwa	Instancja
+$subnet.10	NMBDHOST	OK
+$subnet.20	CRAFTED	OK
+LIST
 wintool close "$dialog"
 wintool gone "$dialog" 10 || fail "the dialog did not close"
 
