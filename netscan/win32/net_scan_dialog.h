@@ -3,9 +3,9 @@
 
 #include <array>
 #include <atomic>
-#include <memory>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
