@@ -114,8 +114,22 @@ void TfrmMain::edPathExit() {
     if (!DiagnosisOpen()) RefreshStatus();
 }
 
+// Inside a modal window of ours the diagnosis would put its boxes over that
+// window (a path message over the folder chooser): the tick waits for it.
 void TfrmMain::TimerTimer() {
+    if (ModalWindowOpen()) {
+        FTickHeldBack = true;
+        return;
+    }
+    FTickHeldBack = false;
     if (!DiagnosisOpen()) RefreshStatus();
+}
+
+void TfrmMain::ModalWindowOpened() { ++FOpenModalWindows; }
+
+void TfrmMain::ModalWindowClosed() {
+    if (FOpenModalWindows == 0 || --FOpenModalWindows > 0) return;
+    if (std::exchange(FTickHeldBack, false) && !DiagnosisOpen()) RefreshStatus();
 }
 
 TfrmMain::DiagnosisScope::DiagnosisScope(TfrmMain& form)
@@ -141,7 +155,15 @@ void TfrmMain::ShowHandlerError(const std::exception& error) {
 // is not used here.
 void TfrmMain::btnFindClick() {
     std::string ip, name, server;
-    ShowNetScan(platform_, 3050, ip, name, server, false);
+    ModalWindowOpened();
+    try {
+        ShowNetScan(platform_, 3050, ip, name, server, false);
+    } catch (...) {
+        // The dialog's error comes first; a held-back tick waits for the next.
+        --FOpenModalWindows;
+        throw;
+    }
+    ModalWindowClosed();
 }
 
 std::string TfrmMain::AddTrailingBackslash(const std::string& S) {

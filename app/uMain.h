@@ -68,6 +68,14 @@ public:
     // A diagnosis pass, or the error box of a failed one, is under way.
     bool DiagnosisOpen() const { return FOpenDiagnoses > 0; }
 
+    // One of the program's own modal windows (the scan dialog, the folder
+    // chooser) opens or closes over this window. The timer's diagnosis waits
+    // while one is open; a tick that came meanwhile runs once when the last
+    // one closes.
+    void ModalWindowOpened();
+    void ModalWindowClosed();
+    bool ModalWindowOpen() const { return FOpenModalWindows > 0; }
+
     void FormCreate();
     void FormDestroy();
     void FormShow();
@@ -152,6 +160,8 @@ private:
     bool FRepairMode = false;
     int FOpenDiagnoses = 0;
     bool FDiagnosisFailed = false;
+    int FOpenModalWindows = 0;
+    bool FTickHeldBack = false;
 };
 
 bool IsFileLocked(FileSystem& files, const std::string& FileName);

@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "netscan/nbstat_codec.h"
+#include "netscan/sweep_pacing.h"
 #include "netscan/uQelFoNetScan.h"
 
 void TNetScanThread::UpdateProgress() {
@@ -21,11 +22,11 @@ void TNetScanThread::Execute() {
     const auto& query = nbstat::NodeStatusQuery();
     const std::int64_t rangeSize = std::int64_t{s.range.last} - s.range.first;
     int shownPosition = -1;
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point deadline{};
-    bool timedOut = false;
+    using Clock = SweepPacing::Clock;
+    SweepPacing pacing{std::chrono::milliseconds(ReplyWaitMilliseconds)};
     // Counted, not compared: the range may end at the top of the address space.
-    for (std::uint64_t i = 0; i < s.range.count(); ++i) {
+    const std::uint64_t count = s.range.count();
+    for (std::uint64_t i = 0; i < count; ++i) {
         const auto started = Clock::now();
         ++FProbeCount;
         if (s.FStopping) break;
@@ -40,16 +41,10 @@ void TNetScanThread::Execute() {
             std::lock_guard lock(s.lock);
             if (s.FSocket) s.FSocket->SendTo(target, nbstat::NameServicePort, query.data(), query.size());
         }
-        // Each address gets at most 10 ms, counted from its start, so the
-        // progress and the send come out of them. After a silent address the
-        // next one's 10 ms run from where the last should have ended: a wait
-        // that overran (the system's timer is coarse) shortens the next, and
-        // a silent /24 takes its 2.55 s instead of drifting past 3.
-        const auto fresh = started + std::chrono::milliseconds(ReplyWaitMilliseconds);
-        deadline = timedOut ? std::min(deadline + std::chrono::milliseconds(ReplyWaitMilliseconds), fresh) : fresh;
-        const auto now = Clock::now();
-        const auto left = deadline > now ? (deadline - now + std::chrono::microseconds(500)) / std::chrono::milliseconds(1) : 0;
-        timedOut = !s.FReplyEvent->Wait(static_cast<unsigned>(left));
+        const auto sent = Clock::now();
+        const auto end = pacing.WaitEnd(started, sent, i + 1 == count);
+        const auto left = end > sent ? (end - sent + std::chrono::microseconds(500)) / std::chrono::milliseconds(1) : 0;
+        pacing.WaitEnded(end, s.FReplyEvent->Wait(static_cast<unsigned>(left)));
         s.FReplyEvent->Reset();
     }
     FForm.ProbeComputers();

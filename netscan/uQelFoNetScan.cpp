@@ -44,6 +44,7 @@ void TQelFoNetScan::FormShow() {
 }
 
 void TQelFoNetScan::FormClose() {
+    closed_ = true;
     StopScan();
     CloseScanSocket();
 }
@@ -129,9 +130,15 @@ void TQelFoNetScan::StartScan() {
         std::lock_guard lock(computersLock_);
         FComputers.clear();
     }
-    if (!OpenScanSocket(host_.load() ? host_.load()->Handle() : 0)) {
+    try {
+        if (!OpenScanSocket(host_.load() ? host_.load()->Handle() : 0)) {
+            RestoreButtons();
+            return;
+        }
+    } catch (...) {
+        // The error box says why; the buttons offer the next try.
         RestoreButtons();
-        return;
+        throw;
     }
     if (!ValidateAddress(FStartAddress) || !ValidateAddress(FEndAddress)) {
         CloseScanSocket();
@@ -184,8 +191,12 @@ void TQelFoNetScan::WMNetScanSocket(std::uintptr_t socket, int event) {
     const auto status = nbstat::ParseNodeStatusReply(datagram->bytes.data(), datagram->bytes.size());
     if (!status) return;
     const auto& a = datagram->sender;
-    const std::string ip = std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
-                           std::to_string(a[3]);
+    // One record per address of the range: replies from elsewhere, or a
+    // second one from a listed host, cannot grow the list or the probe.
+    const std::uint32_t from = std::uint32_t{a[0]} << 24 | std::uint32_t{a[1]} << 16 | std::uint32_t{a[2]} << 8 | a[3];
+    if (from < session->range.first || from > session->range.last) return;
+    const std::string ip = AddressText(from);
+    if (HasComputer(ip)) return;
     AddComputer(ip, status->Name, status->Description, status->Group, status->MAC, "");
     session->FReplyEvent->Set();
 }
@@ -196,6 +207,11 @@ void TQelFoNetScan::AddComputer(const std::string& IP, const std::string& Name, 
     auto record = std::make_unique<TCompInfo>(TCompInfo{IP, Name, Description, Group, MAC, Instance});
     std::lock_guard lock(computersLock_);
     FComputers.push_back(std::move(record));
+}
+
+bool TQelFoNetScan::HasComputer(const std::string& IP) {
+    std::lock_guard lock(computersLock_);
+    return std::any_of(FComputers.begin(), FComputers.end(), [&](const auto& r) { return r->IP == IP; });
 }
 
 std::vector<TCompInfo> TQelFoNetScan::Computers() {
@@ -250,7 +266,9 @@ void TQelFoNetScan::ProbeComputers() {
         for (const auto& r : FComputers) hosts.push_back(r->IP);
     }
     const std::size_t n = hosts.size();
-    for (std::size_t start = 0; start < n; start += ProbeBatchSize) {
+    // Once the dialog is closed nobody sees the outcome: the batches left
+    // would only keep its window waiting.
+    for (std::size_t start = 0; start < n && !closed_; start += ProbeBatchSize) {
         const std::vector<std::string> batch(hosts.begin() + static_cast<std::ptrdiff_t>(start),
                                              hosts.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + ProbeBatchSize)));
         std::vector<bool> accepted;

@@ -114,9 +114,11 @@ private:
     void RunOnDialogThread(const std::function<void()>& work);
     void RestoreButtons();
     void ShowColumns();
+    bool HasComputer(const std::string& IP);
 
     Platform& platform_;
     std::atomic<ScanDialogHost*> host_{nullptr};
+    std::atomic<bool> closed_{false};  // FormClose ran: what the worker still does, nobody sees
     std::mutex computersLock_;
     std::vector<std::unique_ptr<TCompInfo>> FComputers;
     std::shared_ptr<ScanSession> session_;

@@ -301,9 +301,11 @@ void MainWindow::BrowseForServerDirectory() {
     const HWND edit = controls_[MainControl::edPath];
     std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
     current.resize(static_cast<std::size_t>(GetWindowTextW(edit, current.data(), static_cast<int>(current.size()))));
+    form_.ModalWindowOpened();
     if (const auto folder = ChooseFolder(hwnd_, Widen(form_.edPath.DialogText), current)) {
         SetWindowTextW(edit, folder->c_str());
     }
+    Dispatch([this] { form_.ModalWindowClosed(); });
     if (hwnd_) SetFocus(edit);
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 constexpr wchar_t ClassName[] = L"TQelFoNetScan";
-// A piece of the worker's work, sent from the worker: LPARAM points to it.
+// The worker's call is waiting (WPARAM: its number, LPARAM: 0).
 constexpr UINT WM_NETSCAN_RUN = WM_APP + 2;
 constexpr int FirstControlId = 200;
 
@@ -99,7 +99,42 @@ void NetScanDialog::RunOnDialogThread(const std::function<void()>& work) {
         Dispatch(work);
         return;
     }
-    SendMessageW(h, WM_NETSCAN_RUN, 0, reinterpret_cast<LPARAM>(&work));
+    const std::shared_ptr<PendingCall> call = call_;
+    const std::lock_guard caller(call->callerLock);
+    WPARAM number;
+    {
+        const std::lock_guard slot(call->slotLock);
+        number = ++call->lastNumber;
+        if (number == 0) number = ++call->lastNumber;  // 0 is never a call
+        call->work = &work;
+        call->number = number;
+        call->taken = call->done = false;
+    }
+    SendMessageW(h, WM_NETSCAN_RUN, number, 0);
+    // The send can come back while the work still runs (a copy of the message
+    // from elsewhere started it, and a box inside it served ours): the work
+    // refers to this thread's data, so wait for its end. From here on this
+    // window may be gone: only the shared slot is touched.
+    std::unique_lock slot(call->slotLock);
+    if (call->taken) call->finished.wait(slot, [&] { return call->done; });
+    call->work = nullptr;
+    call->number = 0;
+}
+
+void NetScanDialog::RunPendingCall(WPARAM number, LPARAM rest) {
+    const std::function<void()>* work = nullptr;
+    {
+        const std::lock_guard slot(call_->slotLock);
+        if (rest != 0 || number == 0 || number != call_->number || !call_->work || call_->taken) return;
+        work = call_->work;
+        call_->taken = true;
+    }
+    Dispatch(*work);
+    {
+        const std::lock_guard slot(call_->slotLock);
+        call_->done = true;
+    }
+    call_->finished.notify_all();
 }
 
 int NetScanDialog::ShowModal() {
@@ -144,9 +179,12 @@ int NetScanDialog::ShowModal() {
         Dispatch([this] { form_.FormClose(); });
     else
         CallGuarded(messages_, [this] { form_.FormClose(); });
+    // Gone from the screen at once; the owner first, so that it, not another
+    // program, becomes the active window. Its input waits until we return.
+    if (owner) EnableWindow(owner, TRUE);
+    if (const HWND h = hwnd_.load()) ShowWindow(h, SW_HIDE);
     WaitForWorker();
     form_.AttachHost(nullptr);
-    if (owner) EnableWindow(owner, TRUE);
     if (const HWND h = hwnd_.load()) DestroyWindow(h);
     if (owner) SetActiveWindow(owner);
     return form_.ModalResult == mrNone ? mrCancel : form_.ModalResult;
@@ -209,7 +247,7 @@ LRESULT NetScanDialog::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
         Dispatch([&] { form_.WMNetScanSocket(static_cast<std::uintptr_t>(wp), LOWORD(lp)); });
         return 0;
     case WM_NETSCAN_RUN:
-        Dispatch(*reinterpret_cast<const std::function<void()>*>(lp));
+        RunPendingCall(wp, lp);
         return 0;
     case WM_DPICHANGED: {
         dpi_ = HIWORD(wp);

@@ -3,6 +3,10 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +59,24 @@ private:
     unique_gdiobj font_;
     std::array<HWND, ScanControlCount> controls_{};
     bool closing_ = false;
+
+    // The worker's call waiting for the dialog's thread. The message that
+    // announces it carries only its number: the handler runs what is stored
+    // here, and a message with any other number, from anyone, does nothing.
+    // Shared with the calling worker: its call may set the flag that lets
+    // this window go, and the worker still finishes the call after that.
+    struct PendingCall {
+        std::mutex callerLock;  // one worker call at a time
+        std::mutex slotLock;
+        std::condition_variable finished;
+        const std::function<void()>* work = nullptr;
+        WPARAM number = 0;
+        WPARAM lastNumber = 0;
+        bool taken = false;
+        bool done = false;
+    };
+    const std::shared_ptr<PendingCall> call_ = std::make_shared<PendingCall>();
+    void RunPendingCall(WPARAM number, LPARAM rest);
 
     // What the controls show now, so a push touches only what changed.
     struct Shown {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/uMain.h"
+#include "netscan/uQelFoNetScan.h"
 #include "tests/support/workstation.h"
 
 using workstation::FirebirdKey;
@@ -158,6 +159,48 @@ TEST_F(MainForm, FileIsLockedOnlyWhenItExistsAndCannotBeOpenedAlone) {
     EXPECT_FALSE(IsFileLocked(windows, "C:\\Windows\\system32\\gds32.dll"));
     windows.LockFile("C:\\Windows\\system32\\gds32.dll");
     EXPECT_TRUE(IsFileLocked(windows, "C:\\Windows\\system32\\GDS32.DLL"));
+}
+
+// A diagnosis shows its path message in a box: none may open over one of
+// the program's modal windows. A tick held back runs once when it closes.
+TEST_F(MainForm, TimerWaitsForTheModalWindowsOfTheProgram) {
+    workstation::RunFirebird(windows);
+    const auto diagnoses = [&] { return windows.shownBoxes.size(); };
+    form.edPath.Text = "D:\\Nie ma";  // Firebird runs: every diagnosis says so in a box
+    form.TimerTimer();
+    ASSERT_EQ(diagnoses(), 1u);
+
+    struct Case {
+        const char* name;
+        int ticksInside;
+        std::size_t afterClose;
+    } cases[] = {{"three ticks", 3, 1}, {"no tick", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.shownBoxes.clear();
+        form.ModalWindowOpened();  // the folder chooser
+        for (int i = 0; i < c.ticksInside; ++i) form.TimerTimer();
+        EXPECT_EQ(diagnoses(), 0u);
+        form.ModalWindowClosed();
+        EXPECT_EQ(diagnoses(), c.afterClose);
+        form.ModalWindowClosed();  // one close too many changes nothing
+        EXPECT_EQ(diagnoses(), c.afterClose);
+    }
+
+    windows.shownBoxes.clear();
+    windows.network.modal = [&](TQelFoNetScan&) {
+        form.TimerTimer();
+        form.ModalWindowOpened();  // a folder chooser over it, say
+        form.TimerTimer();
+        form.ModalWindowClosed();
+        EXPECT_EQ(diagnoses(), 0u);  // the scan dialog is still open
+        form.TimerTimer();
+        return mrCancel;
+    };
+    form.btnFindClick();
+    EXPECT_EQ(diagnoses(), 1u);
+    form.TimerTimer();  // and the timer goes on as before
+    EXPECT_EQ(diagnoses(), 2u);
 }
 
 TEST_F(MainForm, CloseButtonAndDestroy) {

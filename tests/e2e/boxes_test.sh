@@ -96,6 +96,26 @@ echo "box raised in the background: owner and its input state: $owner"
 wintool dismiss "Błąd" 1 || fail "cannot answer the box"
 kill "$front_pid" 2>/dev/null || true
 
+# --- the timer's diagnosis waits for the folder chooser -----------------------
+# A tick comes while the chooser is open; its path message must not open over
+# the chooser, and the diagnosis it held back runs once the chooser closes.
+list_controls
+click Button "..."
+chooser=""
+for _ in $(seq 1 50); do
+    wintool owned "$title"
+    chooser=$(awk -F'\t' '$1 == "#32770" && $2 != "Błąd" && $2 != "Ustawnik" { print $2; exit }' "$work/wintool.out")
+    [ -n "$chooser" ] && break
+    sleep 0.1
+done
+[ -n "$chooser" ] || fail "no folder chooser after clicking \"...\" again"
+"$wine" "$wintool_exe" watch "Błąd" 10.5 >/dev/null 2>&1 </dev/null || fail "a path message opened over the folder chooser"
+wintool cancel "$chooser" || fail "cannot cancel the folder chooser"
+wintool dismiss "Błąd" 5 || fail "no diagnosis when the chooser closed after a tick"
+[ "$(cat "$work/wintool.out")" = "$path_message" ] || fail "path message after the chooser: $(cat "$work/wintool.out")"
+"$wine" "$wintool_exe" watch "Błąd" 1 >/dev/null 2>&1 </dev/null || fail "more than one diagnosis when the chooser closed"
+echo "folder chooser open for 10.5 s with no box over it; one path message once it closed"
+
 wintool close "$title" || fail "cannot post WM_CLOSE"
 wait_exit "$program_pid" 10
 [ "$exit_status" -eq 0 ] || fail "exit status $exit_status after closing, not 0"

@@ -144,6 +144,41 @@ sleep 0.5
 
 wintool close "$dialog"
 wintool gone "$dialog" 10 || fail "the dialog did not close"
+
+# --- a close in the middle of a sweep, then messages from another program -------
+wintool press "$title" "Znajdź serwer" || fail "cannot press Znajdź serwer again"
+wintool wait "$dialog" 10 || fail "the dialog did not open again"
+opened=$(now)
+sleep 0.5
+wintool enabled "$dialog" Start 0.01 && fail "the sweep was over before the close"
+closing=$(now)
+wintool close "$dialog"
+wintool gone "$dialog" 1 || fail "the dialog closed in the middle of a sweep was still there after 1 s"
+close_s=$(seconds_since "$closing")
+echo "closed $(awk -v a="$opened" -v b="$closing" 'BEGIN { printf "%.2f", b - a }') s into the sweep: gone after $close_s s (with the helper's own start)"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended after the dialog closed mid-sweep"
+wintool list "$title" || fail "the main window does not answer after the dialog closed mid-sweep"
+
+wine_in "$wintool_exe" enabled "$dialog" Start 60 >"$work/scantime2.out" 2>&1 </dev/null &
+timer=$!
+wintool press "$title" "Znajdź serwer" || fail "cannot press Znajdź serwer after the close"
+wintool wait "$dialog" 10 || fail "the dialog did not open after the close"
+# The worker's private message and the socket's, with parameters of our own
+# (a pointer-like LPARAM among them), while the sweep runs: none may do
+# anything, and the scan ends as usual.
+for forged in "0x8002 1 0x41414141" "0x8002 2 0" "0x8002 0 0x10" "0x8002 0xffffffff 0x7ffe0000" "0x401 0x1234 1"; do
+    # shellcheck disable=SC2086
+    wintool send "$dialog" $forged || fail "the dialog did not answer the message $forged"
+done
+wait "$timer" || fail "the scan with messages from outside did not end within 60 s"
+expect_list "after messages from outside" <<LIST
+IP	Nazwa	Instancja
+$subnet.10	NMBDHOST	OK
+$subnet.20	CRAFTED	OK
+LIST
+wintool close "$dialog"
+wintool gone "$dialog" 10 || fail "the dialog did not close"
+
 wintool close "$title"
 wait_exit "$program_pid" 30
 [ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status"
@@ -183,5 +218,5 @@ nbt_s=$(seconds_since "$start")
 # Its rows are "ADDRESS  NAME ..."; a refused send reads "ADDRESS<TAB>Sendto failed".
 found=$(grep -oE "^$subnet\.[0-9]+ +" "$work/nbtscan.out" | tr -d ' ' | sort -t. -k4 -n | tr '\n' ' ')
 echo "nbtscan: $subnet.1-255 without .22 took $nbt_s s, found: $found"
-echo "RESULT netscan_ms=$scan_ms nbtscan_s=$nbt_s"
+echo "RESULT netscan_ms=$scan_ms nbtscan_s=$nbt_s close_mid_sweep_s=$close_s"
 echo "netscan: rows, columns and timing as expected"

@@ -411,7 +411,7 @@ int Usage() {
     std::fputs("usage: wintool wait|gone|watch|dismiss|front TITLE SECONDS | answer TITLE ID SECONDS"
                " | enabled TITLE TEXT SECONDS | list|rect|focus|close|owner|owned|cancel|dpi|listview TITLE"
                " | fits TITLE [BOLD...] | press|link TITLE TEXT | resize TITLE W H | click TITLE X Y"
-               " | settext TITLE CLASS N TEXT | version|manifest|fileicon FILE\n", stderr);
+               " | settext TITLE CLASS N TEXT | send TITLE MESSAGE WPARAM LPARAM | version|manifest|fileicon FILE\n", stderr);
     return 2;
 }
 
@@ -470,7 +470,8 @@ int wmain(int argc, wchar_t** argv) {
         return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0) ? 0 : 1;
     }
     if (argc == 3 && command == L"manifest") return PrintManifest(argv[2]);
-    if (argc > 4 && command != L"resize" && command != L"settext" && command != L"fits" && command != L"click")
+    if (argc > 4 && command != L"resize" && command != L"settext" && command != L"fits" && command != L"click" &&
+        command != L"send")
         return Usage();
     if (argc == 4 && command == L"press") {
         const HWND window = TopLevel(title);
@@ -532,5 +533,13 @@ int wmain(int argc, wchar_t** argv) {
                    : 1;
     }
     if (command == L"listview") return PrintListView(window);
+    if (command == L"send" && argc == 6) {  // a message as any other program could send it; numbers as in C
+        const auto number = [](const wchar_t* text) { return std::wcstoull(text, nullptr, 0); };
+        DWORD_PTR ignored = 0;
+        return SendMessageTimeoutW(window, static_cast<UINT>(number(argv[3])), static_cast<WPARAM>(number(argv[4])),
+                                   static_cast<LPARAM>(number(argv[5])), SMTO_ABORTIFHUNG, TextTimeoutMs, &ignored)
+                   ? 0
+                   : 1;
+    }
     return Usage();
 }

@@ -3,7 +3,12 @@
 #include "app/uMain.h"
 #include "netscan/nbstat_codec.h"
 #include "netscan/uQelFoNetScan.h"
+#include "platform/errors.h"
 #include "tests/support/simulated_windows.h"
+
+#include <chrono>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -208,7 +213,7 @@ TEST_F(ScanDialog, RangesOfEitherOrderAndOfOneAddress) {
     }
 }
 
-TEST_F(ScanDialog, RepliesThatAreNoRecordsAddNothingAndTwiceIsTwice) {
+TEST_F(ScanDialog, RepliesThatAreNoRecordsAddNothingAndTwiceIsOnce) {
     net.hosts["198.51.100.20"].replies = {NodeStatusReply(Names("DWARAZY")), NodeStatusReply(Names("DWARAZY"))};
     std::vector<std::uint8_t> tooLong = NodeStatusReply(Names("DLUGI"));
     tooLong.resize(501);
@@ -217,10 +222,10 @@ TEST_F(ScanDialog, RepliesThatAreNoRecordsAddNothingAndTwiceIsTwice) {
     net.hosts["198.51.100.23"].replies = {{0x21, 0x00}};
     ShowAndWait();
     const auto records = form.Computers();
-    ASSERT_EQ(records.size(), 2u);
+    // Replies from one address are one host.
+    ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].IP, "198.51.100.20");
-    EXPECT_EQ(records[1].IP, "198.51.100.20");
-    // The two records and the failed receive of the long one end their waits;
+    // The record and the failed receive of the long one end their waits;
     // replies with no names leave the worker waiting its 10 ms.
     EXPECT_EQ(net.timedOutWaits, 253u);
 }
@@ -272,6 +277,102 @@ TEST_F(ScanDialog, ClosingDuringTheSweepStopsAndJoinsTheWorker) {
     EXPECT_EQ(net.queried.size(), 3u);
     EXPECT_EQ(net.socketsOpen, 0);
     EXPECT_TRUE(form.Computers().empty());
+}
+
+// Replies that nobody asked for, with any sender: the list and the probe
+// stay within the range's addresses, one record each.
+TEST_F(ScanDialog, AFloodOfForgedRepliesCannotGrowTheListBeyondTheRange) {
+    const auto reply = NodeStatusReply(Names("FALSZ"));
+    for (int round = 0; round < 3; ++round) {
+        for (int host = 1; host <= 255; ++host) net.unasked.insert({5, {"198.51.100." + std::to_string(host), reply}});
+        for (int host = 0; host < 300; ++host)
+            net.unasked.insert({9, {"203.0.113." + std::to_string(host % 256), reply}});
+        net.unasked.insert({9, {"198.51.101.1", reply}});
+    }
+    ShowAndWait();
+    const auto records = form.Computers();
+    ASSERT_EQ(records.size(), 255u);
+    std::set<std::string> addresses;
+    for (const auto& r : records) addresses.insert(r.IP);
+    EXPECT_EQ(addresses.size(), 255u);
+    EXPECT_EQ(*addresses.begin(), "198.51.100.1");
+    EXPECT_EQ(*addresses.rbegin(), "198.51.100.99");
+    std::size_t probed = 0;
+    for (const auto& batch : net.probeBatches) probed += batch.size();
+    EXPECT_EQ(probed, 255u);
+}
+
+// Stop still probes what was found; closing the dialog does not: nobody
+// would see the outcome.
+TEST_F(ScanDialog, ClosingSkipsTheProbeBatchesLeft) {
+    struct Case {
+        const char* name;
+        std::size_t closeAfterQuery;  // 0: not during the sweep
+        std::size_t closeAfterBatch;  // 0: not during the probe
+        std::size_t batches;
+    } cases[] = {
+        {"closed during the sweep", 250, 0, 0},
+        {"closed after the first batch", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        Platform p = w.platform();
+        w.localAddresses = {"198.51.100.37"};
+        TQelFoNetScan f(p);
+        w.network.Attach(f);
+        f.FormCreate();
+        for (int host = 1; host <= 200; ++host)
+            w.network.hosts["198.51.100." + std::to_string(host)].replies.push_back(NodeStatusReply(Names("H")));
+        w.network.afterQuery = [&](std::size_t sent) {
+            if (sent == c.closeAfterQuery) w.network.dialog.Run([&] { f.FormClose(); });
+        };
+        w.network.afterProbe = [&](std::size_t batches) {
+            if (batches == c.closeAfterBatch) w.network.dialog.Run([&] { f.FormClose(); });
+        };
+        w.network.dialog.Run([&] { f.FormShow(); });
+        ASSERT_TRUE(w.network.WaitForScan(f));
+        EXPECT_EQ(w.network.probeBatches.size(), c.batches);
+        EXPECT_EQ(w.network.socketsOpen, 0);
+        f.FormDestroy();
+    }
+}
+
+// The bar is updated on the dialog's thread; a box or the main window's
+// timer there stalls the worker. What is left of the sweep stays paced, and
+// the last address gets its whole wait.
+TEST_F(ScanDialog, AStallOfTheSweepIsNotMadeUpByABurstOfQueries) {
+    net.afterQuery = [&](std::size_t sent) {
+        if (sent == 100) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    ShowAndWait();
+    ASSERT_EQ(net.waits.size(), 255u);
+    // Making up the 300 ms would take the next thirty addresses; one is
+    // allowed, and a few more for a machine busy with other work.
+    const auto shortWaits =
+        std::count_if(net.waits.begin() + 100, net.waits.begin() + 130, [](unsigned w) { return w < 5; });
+    EXPECT_LE(shortWaits, 5);
+    EXPECT_EQ(net.waits.back(), 10u);
+}
+
+TEST_F(ScanDialog, AReplyEventThatCannotBeMadeRestoresTheButtonsAndSaysWhy) {
+    net.eventFails = true;
+    try {
+        net.dialog.Run([&] { form.FormShow(); });
+        ADD_FAILURE() << "no error";
+    } catch (const PlatformError& e) {
+        EXPECT_STREQ(e.what(), "Odmowa dostępu.");
+    }
+    EXPECT_TRUE(form.btnStart.Enabled);
+    EXPECT_FALSE(form.btnStop.Enabled);
+    EXPECT_EQ(net.socketsOpen, 0);
+    EXPECT_FALSE(form.WorkerNeedsDialog());
+
+    net.eventFails = false;
+    Responder("198.51.100.10", true, "SERWER");
+    net.dialog.Run([&] { form.btnStartClick(); });
+    ASSERT_TRUE(net.WaitForScan(form));
+    EXPECT_EQ(ShownIPs(), std::vector<std::string>{"198.51.100.10"});
 }
 
 TEST_F(ScanDialog, PickingNeedsAFocusedRow) {

@@ -5,11 +5,20 @@
 #include <thread>
 
 #include "netscan/scan_range.h"
+#include "platform/errors.h"
 
 void SimulatedDialogHost::RunOnDialogThread(const std::function<void()>& work) {
     std::lock_guard guard(lock_);
     work();
 }
+
+namespace {
+std::array<std::uint8_t, 4> SenderOf(const std::string& address) {
+    const auto a = *InetAddr(address);
+    return {static_cast<std::uint8_t>(a >> 24), static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 8),
+            static_cast<std::uint8_t>(a)};
+}
+}  // namespace
 
 class SimulatedNetwork::Socket final : public NodeStatusSocket {
 public:
@@ -26,13 +35,14 @@ public:
             net_.queried.push_back(host);
             net_.queries.emplace_back(data, data + size);
             net_.queryPorts.push_back(port);
+            const auto [from, to] = net_.unasked.equal_range(net_.queried.size());
+            for (auto u = from; u != to; ++u) {
+                inbox_.push_back(ReceivedDatagram{SenderOf(u->second.first), u->second.second});
+                net_.pending_.push_back({id_});
+            }
             const auto found = net_.hosts.find(host);
             if (found != net_.hosts.end()) {
-                const auto a = *InetAddr(host);
-                const std::array<std::uint8_t, 4> sender{static_cast<std::uint8_t>(a >> 24),
-                                                         static_cast<std::uint8_t>(a >> 16),
-                                                         static_cast<std::uint8_t>(a >> 8),
-                                                         static_cast<std::uint8_t>(a)};
+                const auto sender = SenderOf(host);
                 if (found->second.refusesNameService) {
                     inbox_.push_back(std::nullopt);
                     net_.pending_.push_back({id_});
@@ -78,6 +88,7 @@ public:
         std::lock_guard guard(lock_);
         std::lock_guard netGuard(net_.lock_);
         if (milliseconds > net_.longestWait) net_.longestWait = milliseconds;
+        net_.waits.push_back(milliseconds);
         if (set_) return true;
         ++net_.timedOutWaits;
         return false;
@@ -131,19 +142,27 @@ std::unique_ptr<NodeStatusSocket> SimulatedNetwork::OpenNodeStatusSocket(std::ui
     return std::make_unique<Socket>(*this, nextSocket_++);
 }
 
-std::unique_ptr<ReplyEvent> SimulatedNetwork::CreateReplyEvent() { return std::make_unique<Event>(*this); }
+std::unique_ptr<ReplyEvent> SimulatedNetwork::CreateReplyEvent() {
+    if (eventFails) throw PlatformError("Odmowa dostępu.", 5);
+    return std::make_unique<Event>(*this);
+}
 
 std::vector<bool> SimulatedNetwork::ProbeTcpPorts(const std::vector<std::string>& targets, std::uint16_t port,
                                                   unsigned) {
-    std::lock_guard guard(lock_);
-    if (probeFails) throw std::runtime_error("probe failed");
-    probeBatches.push_back(targets);
-    probePorts.push_back(port);
     std::vector<bool> result;
-    for (const auto& t : targets) {
-        const auto found = hosts.find(t);
-        result.push_back(found != hosts.end() && found->second.acceptsTcp);
+    std::size_t batches = 0;
+    {
+        std::lock_guard guard(lock_);
+        if (probeFails) throw std::runtime_error("probe failed");
+        probeBatches.push_back(targets);
+        probePorts.push_back(port);
+        for (const auto& t : targets) {
+            const auto found = hosts.find(t);
+            result.push_back(found != hosts.end() && found->second.acceptsTcp);
+        }
+        batches = probeBatches.size();
     }
+    if (afterProbe) afterProbe(batches);
     return result;
 }
 

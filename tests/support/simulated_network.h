@@ -45,6 +45,7 @@ public:
     std::map<std::string, Host> hosts;  // by dotted address; every other address is silent
     bool winsockFails = false;
     bool probeFails = false;  // the probe raises an error
+    bool eventFails = false;  // the reply event cannot be created
 
     // What happened, in order.
     std::vector<std::string> queried;
@@ -55,12 +56,18 @@ public:
     std::vector<std::uint16_t> probePorts;
     unsigned timedOutWaits = 0;  // waits for a reply that none ended
     unsigned longestWait = 0;    // the longest time asked for, in milliseconds
+    std::vector<unsigned> waits; // every time asked for, in order
+    // Datagrams that arrive on the open socket unasked, before the reply to
+    // the given query number (1-based): (sender, bytes).
+    std::multimap<std::size_t, std::pair<std::string, std::vector<std::uint8_t>>> unasked;
     int socketsOpen = 0;
     int socketsOpened = 0;
 
     // Called on the worker after each query (as it starts waiting), with the
     // number sent so far.
     std::function<void(std::size_t)> afterQuery;
+    // Called on the worker after each probe batch, with the number of batches so far.
+    std::function<void(std::size_t)> afterProbe;
     // The dialog shown modally: the script gets the attached form.
     std::function<int(TQelFoNetScan&)> modal;
 

@@ -24,6 +24,13 @@ struct SocketTraits {
 };
 using unique_socket = UniqueHandle<SocketTraits>;
 
+struct EventTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { CloseHandle(h); }
+};
+using unique_event = UniqueHandle<EventTraits>;
+
 struct Winsock {
     Winsock() {
         WSADATA data;
@@ -112,6 +119,24 @@ TEST(ScanNetwork, TheReplyEventPacesByWaitingAtMostItsTime) {
     EXPECT_TRUE(event->Wait(0));  // manual reset: stays set
     event->Reset();
     EXPECT_FALSE(event->Wait(0));
+}
+
+// Another copy of the program, or anything else, setting an event of the
+// old shared name does not end this scan's waits, and two scans pace apart.
+TEST(ScanNetwork, EachScanHasAReplyEventOfItsOwn) {
+    Win32ScanNetwork network;
+    const unique_event shared(CreateEventW(nullptr, TRUE, TRUE, L"WAIT_ACK"));
+    ASSERT_TRUE(shared);
+    const auto first = network.CreateReplyEvent();
+    const auto second = network.CreateReplyEvent();
+    EXPECT_FALSE(first->Wait(0));
+    EXPECT_FALSE(second->Wait(0));
+    first->Set();
+    EXPECT_TRUE(first->Wait(0));
+    EXPECT_FALSE(second->Wait(0));
+    ResetEvent(shared.get());
+    first->Set();
+    EXPECT_EQ(WaitForSingleObject(shared.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
 TEST(ScanNetwork, TheProbeTriesEveryHostAtOnce) {
