@@ -21,6 +21,8 @@ struct NullableHandleTraits {  // CreateProcess gives NULL, not INVALID_HANDLE_V
 };
 using unique_process_handle = UniqueHandle<NullableHandleTraits>;
 
+constexpr DWORD ElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED, absent from mingw's headers
+
 [[noreturn]] void ThrowFileError(const std::string& text, DWORD code) {
     throw PlatformError(text + " " + SystemMessage(code), code);
 }
@@ -89,7 +91,7 @@ public:
             unique_process_handle process(started.hProcess), thread(started.hThread);
             return;
         }
-        if (GetLastError() != ERROR_ELEVATION_REQUIRED) return;  // not reported: as the shell's start
+        if (GetLastError() != ElevationRequired) return;  // not reported: as the shell's start
         const std::wstring arguments = Widen(parameters);
         SHELLEXECUTEINFOW shell{};
         shell.cbSize = sizeof shell;
