@@ -43,6 +43,7 @@ void TfrmMain::rUtlClick() {
     if (platform_.files.FileExists(inTemp)) verified = HoldVerifiedInstaller(inTemp);
     if (verified) {
         verified->Start(switches);
+        verified.reset();  // the program runs: the file is the user's again
     } else if (platform_.messages.Show(
                    "Serwer Firebird może być uruchomiony z płyty CD lub z internetu.\r"
                    "Zaleca się instalację z płyty CD firmy Dalmor, gdyż przebiega ona szybciej.\r"
@@ -123,6 +124,6 @@ void TfrmMain::GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& 
         throw InstallerError(
             "Nie można użyć serwera proxy z ustawień internetowych systemu Windows: wartość ProxyServer \"" +
             Printable(*text) +
-            "\" nie wskazuje serwera dla protokołu HTTP.\rPopraw ją (host:port albo http=host:port) lub wyłącz "
+            "\" nie wskazuje serwera proxy, którego można użyć dla protokołu HTTP.\rPopraw ją (host:port albo http=host:port) lub wyłącz "
             "serwer proxy i spróbuj ponownie.");
 }

@@ -28,6 +28,10 @@ struct InternetHandleTraits {
 using unique_hinternet = UniqueHandle<InternetHandleTraits>;
 
 constexpr DWORD PieceSize = static_cast<DWORD>(HttpPieceBytes);
+// Each read asks for little: a read may wait until its buffer is full (Wine's
+// does), and a slow line is to be seen as it goes. Asking first how much is
+// there costs a round trip per read under Wine and halved the throughput.
+constexpr DWORD ReadBytes = 8 * 1024;
 // The reader stops taking bytes while this much waits for the caller.
 constexpr std::size_t MaxQueuedBytes = 4 * 1024 * 1024;
 // WinHTTP's own bound on a silent receive, a little behind the caller's, so
@@ -185,27 +189,35 @@ void ReadTransfer(Transfer& t, const HttpGetRequest& request) {
     }
     t.changed.notify_all();
 
+    std::vector<std::uint8_t> buffer(ReadBytes);
     for (;;) {
         {
             std::unique_lock<std::mutex> guard(t.lock);
             t.changed.wait(guard, [&] { return t.stop || t.queuedBytes < MaxQueuedBytes; });
             if (t.stop) return;
         }
-        // Waits until some bytes are there, then takes what is there: a slow
-        // line is reported as it goes, not once a whole buffer is full.
-        DWORD available = 0;
-        if (!WinHttpQueryDataAvailable(get, &available)) ThrowReceiveError();
-        std::vector<std::uint8_t> piece(std::min<DWORD>(std::max<DWORD>(available, 1), PieceSize));
         DWORD got = 0;
-        if (!WinHttpReadData(get, piece.data(), static_cast<DWORD>(piece.size()), &got)) ThrowReceiveError();
+        if (!WinHttpReadData(get, buffer.data(), ReadBytes, &got)) ThrowReceiveError();
         if (got == 0) return;
-        piece.resize(got);
+        // Small reads join into pieces of up to 64 KB; the caller is woken for
+        // a full piece and otherwise takes what is there at its next tick.
+        bool full = false;
         {
             std::lock_guard<std::mutex> guard(t.lock);
+            for (DWORD done = 0; done < got;) {
+                if (t.pieces.empty() || t.pieces.back().size() == PieceSize) {
+                    t.pieces.emplace_back();
+                    t.pieces.back().reserve(PieceSize);
+                }
+                auto& piece = t.pieces.back();
+                const DWORD n = std::min<DWORD>(got - done, PieceSize - static_cast<DWORD>(piece.size()));
+                piece.insert(piece.end(), buffer.begin() + done, buffer.begin() + done + n);
+                done += n;
+            }
             t.queuedBytes += got;
-            t.pieces.push_back(std::move(piece));
+            full = t.queuedBytes >= PieceSize;
         }
-        t.changed.notify_all();
+        if (full) t.changed.notify_all();
     }
 }
 
@@ -273,7 +285,8 @@ void Win32HttpClient::Get(const HttpGetRequest& request, HttpBodySink& sink) {
         {
             std::unique_lock<std::mutex> guard(transfer->lock);
             transfer->changed.wait_for(guard, tick, [&] {
-                return !transfer->pieces.empty() || transfer->finished || (transfer->headersArrived && !begun);
+                return transfer->queuedBytes >= PieceSize || transfer->finished ||
+                       (transfer->headersArrived && !begun);
             });
             headers = transfer->headersArrived && !begun;
             announced = transfer->announced;

@@ -19,13 +19,16 @@ struct Collected final : HttpBodySink {
     void Work(const std::uint8_t* piece, std::size_t size, std::int64_t count) override {
         body.append(reinterpret_cast<const char*>(piece), size);
         counts.push_back(count);
+        calls.push_back(std::chrono::steady_clock::now());
     }
     void Waiting() override {
         waits.push_back(std::chrono::steady_clock::now());
+        calls.push_back(waits.back());
         if (onWaiting) onWaiting();
     }
     int begins = 0;
     std::vector<std::chrono::steady_clock::time_point> waits;
+    std::vector<std::chrono::steady_clock::time_point> calls;  // of Work and Waiting
     std::function<void()> onWaiting;
     std::int64_t announced = -1;
     std::string body;
@@ -127,22 +130,22 @@ TEST_F(Http, TheBodyComesInPiecesOfAtMost64KB) {
     }
 }
 
-// A slow line: the count moves many times and the caller is called back
-// every quarter second while it waits.
+// A slow line (100 000 bytes over 2 s, far below 64 KB a tick): what has
+// come is handed over at every quarter second, so the count moves all along.
 TEST_F(Http, ASlowBodyIsReportedAsItComes) {
     SetProxyFile(L"slow", "2");
     const auto start = Clock::now();
     client.Get(Request("slow.test"), sink);
     EXPECT_EQ(sink.body.size(), 100'000u);
-    EXPECT_GE(sink.counts.size(), 20u);
+    EXPECT_GE(sink.counts.size(), 6u);
     EXPECT_GE(SecondsSince(start), 1.5);
     Clock::time_point last = start;
     double longest = 0;
-    for (auto w : sink.waits) {
+    for (auto w : sink.calls) {
         longest = std::max(longest, std::chrono::duration<double>(w - last).count());
         last = w;
     }
-    EXPECT_LT(longest, 0.6);  // no silence of the callbacks beyond a tick and a piece
+    EXPECT_LT(longest, 0.45);  // never more than a tick without a callback
 }
 
 // The proxy sends a tenth of the body and falls silent: the transfer ends at
@@ -155,7 +158,10 @@ TEST_F(Http, AStalledTransferEndsAtItsBound) {
     const double took = SecondsSince(start);
     EXPECT_GE(took, 1.9);
     EXPECT_LT(took, 3.5);
-    EXPECT_EQ(sink.body.size(), 10'000u);
+    // What came was handed over, up to the last read still waiting to fill
+    // (Wine's reads return full).
+    EXPECT_GE(sink.body.size(), 8'192u);
+    EXPECT_LE(sink.body.size(), 10'000u);
     EXPECT_GE(sink.waits.size(), 6u);
     std::printf("stalled transfer ended after %.2f s, %zu waits\n", took, sink.waits.size());
 }
