@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +22,31 @@ class InstallerError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The user gave up the download on the progress window; not an error.
+class DownloadCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
+// No byte for this long ends a transfer, however long it has run.
+inline constexpr unsigned DownloadStallMs = 60'000;
+// The installer is a few tens of MB: a body announced or received beyond
+// this is refused before it can exhaust the memory that holds it.
+inline constexpr std::int64_t MaxInstallerBytes = 256LL * 1024 * 1024;
+
+// A proxy for the download: a host and a port, 0 for the client's default.
+struct ProxyAddress {
+    std::string host;
+    std::int32_t port = 0;
+    bool operator==(const ProxyAddress&) const = default;
+};
+
+// The proxy that a "ProxyServer" value names for http://, read as Windows
+// reads it: "host[:port]" for every protocol, or a list such as
+// "http=host:port;https=host:port" whose http= entry counts. Nothing when it
+// names no proxy that can be used for HTTP.
+std::optional<ProxyAddress> ProxyForHttp(const std::string& proxyServer);
 
 // The SHA-256 of the maker's installer that a download must match, lower-case
 // hexadecimal; a build setting, empty when the build was given none.

@@ -1,4 +1,4 @@
-#include <charconv>
+#include <algorithm>
 #include <cstring>
 
 #include "app/uMain.h"
@@ -18,14 +18,11 @@ std::string WithTrailingDelimiter(const std::string& dir) {
     return !dir.empty() && dir.back() == '\\' ? dir : dir + "\\";
 }
 
-// A port written in the proxy setting; 0 when the text is no integer or
-// does not fit.
-std::int32_t PortFrom(const std::string& text) {
-    if (!IsInteger(text)) return 0;
-    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
-    std::int32_t value = 0;
-    const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+// The registry's bytes as a message may show them.
+std::string Printable(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) shown += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    return shown;
 }
 }  // namespace
 
@@ -42,8 +39,11 @@ void TfrmMain::rUtlClick() {
         return;
     }
     const std::string inTemp = GetTempDirectory() + InstallerFileName;
-    if (platform_.files.FileExists(inTemp) && InstallerVerified(inTemp)) {
-        platform_.shell.Open(inTemp, switches);
+    std::unique_ptr<HeldFile> verified;
+    if (platform_.files.FileExists(inTemp)) verified = HoldVerifiedInstaller(inTemp);
+    if (verified) {
+        verified->Start(switches);
+        verified.reset();  // the program runs: the file is the user's again
     } else if (platform_.messages.Show(
                    "Serwer Firebird może być uruchomiony z płyty CD lub z internetu.\r"
                    "Zaleca się instalację z płyty CD firmy Dalmor, gdyż przebiega ona szybciej.\r"
@@ -58,14 +58,17 @@ void TfrmMain::rUtlClick() {
 }
 
 // The temporary folder holds what an earlier download left there; only the
-// maker's exact file is worth starting, anything else counts as absent.
-bool TfrmMain::InstallerVerified(const std::string& path) {
-    if (InstallerSha256.empty()) return false;
+// maker's exact file is worth starting, anything else counts as absent. The
+// file stays held from the check to the start, so that another process of
+// the user cannot put its own program there in between.
+std::unique_ptr<HeldFile> TfrmMain::HoldVerifiedInstaller(const std::string& path) {
+    if (InstallerSha256.empty()) return nullptr;
     try {
-        return SameDigest(platform_.hashing.FileSha256(path), InstallerSha256);
+        auto held = platform_.hashing.Hold(path);
+        if (SameDigest(held->Sha256(), InstallerSha256)) return held;
     } catch (const PlatformError&) {
-        return false;
     }
+    return nullptr;
 }
 
 void TfrmMain::SearchCdDrives(const std::string& switches) {
@@ -93,16 +96,23 @@ void TfrmMain::FindInstaller(const std::string& Dir, std::string& Found) {
     });
 }
 
+// A list of proxies per protocol gives the one for http://; a proxy that is
+// switched on but cannot be used is an error rather than a silent connection
+// around it.
 void TfrmMain::GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port) {
     Enabled = false;
     Host.clear();
     Port = 0;
+    std::optional<std::string> text;
+    std::optional<ProxyAddress> proxy;
     if (auto server = platform_.registry.ReadRawValue(RootKey::CurrentUser, InternetSettingsKey,
                                                       "ProxyServer", ProxyServerBuffer)) {
-        std::string text(server->begin(), server->end());
-        text = text.substr(0, text.find('\0'));
-        Host = CopyBefore(text, ":", true, 1, 1);
-        Port = PortFrom(CopyAfter(text, ":", false, 1));
+        text = std::string(server->begin(), server->end());
+        text = text->substr(0, text->find('\0'));
+        if ((proxy = ProxyForHttp(*text))) {
+            Host = proxy->host;
+            Port = proxy->port;
+        }
     }
     if (auto enable = platform_.registry.ReadRawValue(RootKey::CurrentUser, InternetSettingsKey,
                                                       "ProxyEnable", ProxyEnableBuffer)) {
@@ -110,4 +120,10 @@ void TfrmMain::GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& 
         std::memcpy(bytes, enable->data(), std::min(enable->size(), sizeof bytes));
         Enabled = (bytes[0] | bytes[1] | bytes[2] | bytes[3]) != 0;
     }
+    if (Enabled && text && !proxy && std::any_of(text->begin(), text->end(), [](unsigned char c) { return c > 32; }))
+        throw InstallerError(
+            "Nie można użyć serwera proxy z ustawień internetowych systemu Windows: wartość ProxyServer \"" +
+            Printable(*text) +
+            "\" nie wskazuje serwera proxy, którego można użyć dla protokołu HTTP.\rPopraw ją (host:port albo http=host:port) lub wyłącz "
+            "serwer proxy i spróbuj ponownie.");
 }

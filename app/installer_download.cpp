@@ -15,21 +15,30 @@ constexpr unsigned ConnectTimeoutMs = 5000;
 constexpr unsigned ReadTimeoutMs = 0;
 constexpr const char* Accept = "text/html, */*";
 constexpr const char* UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
-constexpr std::int64_t MaxReserved = 256 * 1024 * 1024;
+constexpr const char* DownloadFailed = "Pobieranie instalatora serwera Firebird nie powiodło się.\r";
+
+[[noreturn]] void RefuseOversizedBody() {
+    throw InstallerError(std::string(DownloadFailed) +
+                         "Serwer wysyła plik większy niż 256 MB, a instalator jest znacznie mniejszy: pobieranie "
+                         "przerwano, nic nie zostało zapisane.");
+}
 
 // The body in memory, with the client's progress events passed to the form.
 class BodyInMemory final : public HttpBodySink {
 public:
     explicit BodyInMemory(TfrmMain& form) : form_(form) {}
     void WorkBegin(std::int64_t announced) override {
-        // Room for the announced body at once, within reason: the length is the server's word.
-        if (announced > 0 && announced <= MaxReserved) body.reserve(static_cast<std::size_t>(announced));
+        if (announced > MaxInstallerBytes) RefuseOversizedBody();
+        if (announced > 0) body.reserve(static_cast<std::size_t>(announced));
         form_.IdHTTPWorkBegin(TWorkMode::wmRead, announced);
     }
     void Work(const std::uint8_t* piece, std::size_t size, std::int64_t count) override {
+        if (count > MaxInstallerBytes) RefuseOversizedBody();
         body.insert(body.end(), piece, piece + size);
         form_.IdHTTPWork(TWorkMode::wmRead, count);
+        form_.DownloadWaiting();
     }
+    void Waiting() override { form_.DownloadWaiting(); }
     std::vector<std::uint8_t> body;
 
 private:
@@ -59,8 +68,14 @@ void TfrmMain::IdHTTPWork(TWorkMode, std::int64_t AWorkCount) {
                        static_cast<std::int32_t>(std::min<std::int64_t>(AWorkCount * 100 / FDownloadSize, 100)));
 }
 
+void TfrmMain::DownloadWaiting() {
+    platform_.pump.ProcessMessages();
+    if (platform_.waiting.CancelRequested()) throw DownloadCancelled();
+}
+
 // Nothing downloaded is started unless it is the maker's file, byte for byte:
-// with no digest to compare against, the download does not even begin.
+// with no digest to compare against, the download does not even begin. A
+// download the user cancels leaves nothing and starts nothing.
 void TfrmMain::DownloadInstaller(const std::string& switches) {
     if (InstallerSha256.empty())
         throw InstallerError(
@@ -69,12 +84,12 @@ void TfrmMain::DownloadInstaller(const std::string& switches) {
     const std::string target = GetTempDirectory() + InstallerFileName;
     // A copy that did not verify stays out of the way whatever happens next.
     if (platform_.files.FileExists(target)) platform_.files.RemoveFile(target);
-    std::vector<std::uint8_t> body = FetchInstaller();
-    SaveVerifiedInstaller(body, target);
-    if (platform_.files.FileExists(target)) platform_.shell.Open(target, switches);
+    const std::optional<std::vector<std::uint8_t>> body = FetchInstaller();
+    if (!body) return;
+    SaveVerifiedInstaller(*body, target)->Start(switches);
 }
 
-std::vector<std::uint8_t> TfrmMain::FetchInstaller() {
+std::optional<std::vector<std::uint8_t>> TfrmMain::FetchInstaller() {
     bool enabled = false;
     std::string host;
     std::int32_t port = 0;
@@ -91,42 +106,61 @@ std::vector<std::uint8_t> TfrmMain::FetchInstaller() {
     request.proxyPort = FProxyPort;
     request.connectTimeoutMs = ConnectTimeoutMs;
     request.readTimeoutMs = ReadTimeoutMs;
+    request.stallTimeoutMs = DownloadStallMs;
 
     BodyInMemory body(*this);
     WaitingGuard waiting(platform_.waiting, "Proszę czekać...", true);
+    platform_.waiting.AllowCancel();
     try {
         platform_.http.Get(request, body);
+    } catch (const DownloadCancelled&) {
+        return std::nullopt;
+    } catch (const InstallerError&) {
+        throw;
+    } catch (const HttpStalled&) {
+        throw InstallerError(std::string(DownloadFailed) + "Serwer nie przysłał żadnych danych przez " +
+                             std::to_string(DownloadStallMs / 1000) +
+                             " sekund: pobieranie przerwano, nic nie zostało zapisane.");
     } catch (const std::exception& e) {
-        throw InstallerError(std::string("Pobieranie instalatora serwera Firebird nie powiodło się.\r") +
-                             e.what());
+        throw InstallerError(DownloadFailed + std::string(e.what()));
     }
     return std::move(body.body);
 }
 
-// The file takes the installer's name only after its digest matched; until
-// then it lies under a name that no later run starts, and a failure removes it.
-void TfrmMain::SaveVerifiedInstaller(const std::vector<std::uint8_t>& body, const std::string& target) {
+// The download is written under a name that no later run starts, by a file
+// that must be new there (a link planted under that name is not followed),
+// then held so that nobody else can change it while it is checked, takes the
+// installer's name and is started. A failure removes it.
+std::unique_ptr<HeldFile> TfrmMain::SaveVerifiedInstaller(const std::vector<std::uint8_t>& body,
+                                                          const std::string& target) {
     const std::string partial = target + InstallerPartialSuffix;
+    std::unique_ptr<HeldFile> held;
     std::string digest;
     try {
-        platform_.files.WriteWholeFile(partial, body);
-        digest = platform_.hashing.FileSha256(partial);
+        platform_.files.RemoveFile(partial);
+        platform_.files.CreateNewFile(partial, body);
+        held = platform_.hashing.Hold(partial);
+        digest = held->Sha256();
     } catch (const std::exception& e) {
+        held.reset();
         platform_.files.RemoveFile(partial);
         throw InstallerError(
             std::string("Nie można zapisać pobranego instalatora serwera Firebird w folderze tymczasowym.\r") +
             e.what());
     }
     if (!SameDigest(digest, InstallerSha256)) {
+        held.reset();
         platform_.files.RemoveFile(partial);
         throw InstallerError(
             "Pobrany plik nie jest instalatorem serwera Firebird: jego suma kontrolna SHA-256 jest inna "
             "niż oczekiwana.\rPlik został usunięty i nie zostanie uruchomiony.");
     }
     try {
-        platform_.files.RenameOver(partial, target);
+        held->RenameTo(target);
     } catch (...) {
+        held.reset();
         platform_.files.RemoveFile(partial);
         throw;
     }
+    return held;
 }

@@ -98,6 +98,9 @@ public:
     void GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port);
     void IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax);
     void IdHTTPWork(TWorkMode AWorkMode, std::int64_t AWorkCount);
+    // While a download waits for bytes: the windows are served and a cancel
+    // on the progress window ends it (DownloadCancelled).
+    void DownloadWaiting();
     // The digest a downloaded installer must have; the build's by default.
     std::string InstallerSha256 = ExpectedInstallerSha256();
 
@@ -144,11 +147,11 @@ private:
     void SwitchServices(const std::string& Letter, bool CreateServices);
     void SwitchApplications(TServerKind Target);
     void MoveInterBaseAside();
-    bool InstallerVerified(const std::string& path);
+    std::unique_ptr<HeldFile> HoldVerifiedInstaller(const std::string& path);
     void SearchCdDrives(const std::string& switches);
     void DownloadInstaller(const std::string& switches);
-    std::vector<std::uint8_t> FetchInstaller();
-    void SaveVerifiedInstaller(const std::vector<std::uint8_t>& body, const std::string& target);
+    std::optional<std::vector<std::uint8_t>> FetchInstaller();
+    std::unique_ptr<HeldFile> SaveVerifiedInstaller(const std::vector<std::uint8_t>& body, const std::string& target);
 
     FormMessageBoxes boxes_;
     Platform platform_;  // the caller's, with boxes_ in front of its message boxes

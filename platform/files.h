@@ -19,6 +19,10 @@ public:
     // Creates or replaces the file with these bytes; PlatformError naming the
     // file and the system's reason when it cannot be created or written.
     virtual void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
+    // Creates a file that must not exist yet, with these bytes; a link of
+    // that name is not followed but counts as existing. PlatformError naming
+    // the file and the system's reason when it exists or cannot be written.
+    virtual void CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
     // Renames over an existing target; PlatformError when refused.
     virtual void RenameOver(const std::string& from, const std::string& to) = 0;
     virtual void RemoveFile(const std::string& path) = 0;

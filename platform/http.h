@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/errors.h"
+
 // One GET as the download asks for it.
 struct HttpGetRequest {
     std::string url;  // http://host[:port]/path
@@ -12,9 +14,19 @@ struct HttpGetRequest {
     int proxyPort = 0;      // 0: the client's default port for the proxy
     unsigned connectTimeoutMs = 0;
     unsigned readTimeoutMs = 0;  // 0: no limit
+    // A transfer that receives nothing for this long ends with HttpStalled,
+    // however long it has already run; 0: no limit.
+    unsigned stallTimeoutMs = 0;
 };
 
-// Receives the body as it arrives.
+// The transfer received nothing for the request's stall bound.
+class HttpStalled : public PlatformError {
+public:
+    using PlatformError::PlatformError;
+};
+
+// Receives the body as it arrives. Every call comes on the thread that called
+// Get; an exception thrown here ends the transfer at once and leaves Get.
 class HttpBodySink {
 public:
     virtual ~HttpBodySink() = default;
@@ -22,13 +34,22 @@ public:
     virtual void WorkBegin(std::int64_t announced) = 0;
     // After every piece, with the running count of the body's bytes.
     virtual void Work(const std::uint8_t* piece, std::size_t size, std::int64_t count) = 0;
+    // While nothing arrives (connecting, a server that is slow or silent):
+    // at least every HttpWaitTickMs, so the caller's windows stay served.
+    virtual void Waiting() {}
 };
+
+// The client hands over the body in pieces of at most this size, and calls
+// Waiting at least this often while nothing arrives.
+inline constexpr std::size_t HttpPieceBytes = 64 * 1024;
+inline constexpr unsigned HttpWaitTickMs = 250;
 
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
     // Redirects are not followed. PlatformError when there is no connection,
     // for every status but 2xx (its status line as the text), and for a body
-    // that ends before its announced length.
+    // that ends before its announced length; HttpStalled when nothing arrives
+    // for the request's stall bound.
     virtual void Get(const HttpGetRequest& request, HttpBodySink& sink) = 0;
 };

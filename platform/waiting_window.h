@@ -16,4 +16,10 @@ public:
     virtual void SetProgressUnknown() { SetProgress(0); }
     // Closes the window and restores the cursor; nothing when none is shown.
     virtual void Hide() = 0;
+    // For work that may be given up: the shown window gets a cancel button,
+    // and Esc or the button asks to stop (seen through CancelRequested once
+    // the pending messages have been processed).
+    virtual void AllowCancel() {}
+    // True once the user asked the shown window's work to stop.
+    virtual bool CancelRequested() { return false; }
 };

@@ -18,6 +18,9 @@ constexpr int ClientWidth = 332, ClientHeight = 144;
 constexpr int PanelBorder = 1, HeadingHeight = 31, BarHeight = 17;
 constexpr int PictureWidth = 50, PictureHeight = 57;
 constexpr int HeadingFontPixels = 16;
+constexpr int ButtonFontPixels = 13;  // the panel's font
+constexpr int ButtonWidth = 75, ButtonHeight = 23, ButtonMargin = 8;
+constexpr int CancelButtonId = 2;  // IDCANCEL
 constexpr COLORREF TransparentColour = RGB(255, 0, 255);
 constexpr UINT WM_TAKE_FRONT = WM_APP + 1;
 
@@ -48,6 +51,7 @@ void Win32WaitingWindow::Show(const std::string& text, bool showProgress) {
     text_ = Widen(text);
     showProgress_ = showProgress;
     FClosing = false;
+    cancelRequested_ = false;
     dpi_ = DpiForNewWindow();
     const int width = ScaleForDpi(ClientWidth, dpi_), height = ScaleForDpi(ClientHeight, dpi_);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
@@ -94,6 +98,32 @@ void Win32WaitingWindow::SetProgressUnknown() {
     ProcessPendingMessages();
 }
 
+// Right of the picture, in the band between the heading and the bar.
+void Win32WaitingWindow::AllowCancel() {
+    if (!hwnd_ || cancelButton_) return;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int border = ScaleForDpi(PanelBorder, dpi_);
+    const int top = border + ScaleForDpi(HeadingHeight, dpi_);
+    const int bottom = client.bottom - border - (showProgress_ ? ScaleForDpi(BarHeight, dpi_) : 0);
+    const int w = ScaleForDpi(ButtonWidth, dpi_), h = ScaleForDpi(ButtonHeight, dpi_);
+    const int x = client.right - border - ScaleForDpi(ButtonMargin, dpi_) - w;
+    const int y = top + (bottom - top - h) / 2;
+    cancelButton_ = CreateWindowExW(0, L"BUTTON", L"Anuluj", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, x, y,
+                                    w, h, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(CancelButtonId)),
+                                    GetModuleHandleW(nullptr), nullptr);
+    buttonFont_.reset(CreateFontW(-ScaleForDpi(ButtonFontPixels, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                  EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+    if (cancelButton_ && buttonFont_) SendMessageW(cancelButton_, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_.get()), TRUE);
+}
+
+void Win32WaitingWindow::RequestCancel() {
+    if (!cancelButton_ || cancelRequested_) return;
+    cancelRequested_ = true;
+    EnableWindow(cancelButton_, FALSE);  // asked once; the work ends at its next step
+}
+
 void Win32WaitingWindow::Hide() {
     if (!hwnd_) return;
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
@@ -104,6 +134,8 @@ void Win32WaitingWindow::Hide() {
     DestroyWindow(hwnd_);
     hwnd_ = nullptr;
     progressBar_ = nullptr;
+    cancelButton_ = nullptr;
+    buttonFont_.reset();
     headingFont_.reset();
     picture_.reset();
 }
@@ -159,6 +191,12 @@ LRESULT Win32WaitingWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
             SetForegroundWindow(hwnd_);
             SetFocus(hwnd_);
         }
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wp) == CancelButtonId && HIWORD(wp) == BN_CLICKED) RequestCancel();
+        return 0;
+    case WM_KEYDOWN:
+        if (wp == VK_ESCAPE) RequestCancel();
         return 0;
     case WM_CLOSE:
         return 0;  // only its operation closes it

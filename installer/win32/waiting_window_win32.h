@@ -7,7 +7,8 @@
 #include "platform/win32/unique_handle.h"
 
 // TFoWaiting: the borderless progress window with its heading, picture and
-// optional percentage bar. While it is shown the program's other windows take
+// optional percentage bar; work that can be given up adds a cancel button,
+// and Esc does the same. While it is shown the program's other windows take
 // no input, so a second long operation cannot start inside the first; a click
 // on them brings this window back to the front.
 class Win32WaitingWindow final : public WaitingWindow {
@@ -21,6 +22,8 @@ public:
     void SetProgress(int position) override;
     void SetProgressUnknown() override;
     void Hide() override;
+    void AllowCancel() override;
+    bool CancelRequested() override { return cancelRequested_; }
 
     HWND Handle() const { return hwnd_; }
 
@@ -28,12 +31,16 @@ private:
     static LRESULT CALLBACK WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp);
     LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp);
     void Paint();
+    void RequestCancel();
     void FormDeactivate(HWND activated);
     void DisableOtherWindows();
     void EnableOtherWindows();
 
     HWND hwnd_ = nullptr;
     HWND progressBar_ = nullptr;
+    HWND cancelButton_ = nullptr;
+    unique_gdiobj buttonFont_;
+    bool cancelRequested_ = false;
     unique_gdiobj headingFont_;
     unique_gdiobj picture_;
     std::wstring text_;

@@ -45,21 +45,35 @@ namespace {
     const DWORD code = GetLastError();
     throw PlatformError(std::string(what) + " \"" + path + "\". " + SystemMessage(code), code);
 }
+
+
+void WriteAll(HANDLE file, const std::vector<std::uint8_t>& bytes, const std::string& path) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
+            ThrowFileError("Błąd zapisu pliku", path);
+        done += written;
+    }
+    if (!FlushFileBuffers(file)) ThrowFileError("Błąd zapisu pliku", path);
+}
 }  // namespace
 
 void Win32FileSystem::WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     unique_file file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) ThrowFileError("Nie można utworzyć pliku", path);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-        DWORD written = 0;
-        if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            ThrowFileError("Błąd zapisu pliku", path);
-        done += written;
-    }
-    if (!FlushFileBuffers(file.get())) ThrowFileError("Błąd zapisu pliku", path);
+    WriteAll(file.get(), bytes, path);
+}
+
+// A name that already exists, a planted link included, is refused: the
+// link is looked at, never followed.
+void Win32FileSystem::CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    unique_file file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) ThrowFileError("Nie można utworzyć pliku", path);
+    WriteAll(file.get(), bytes, path);
 }
 
 void Win32FileSystem::RenameOver(const std::string& from, const std::string& to) {

@@ -9,6 +9,7 @@ public:
     bool CopyFileOver(const std::string& from, const std::string& to) override;
     bool RenameFile(const std::string& from, const std::string& to) override;
     void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+    void CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void RenameOver(const std::string& from, const std::string& to) override;
     void RemoveFile(const std::string& path) override;
     bool RenameDirectory(const std::string& from, const std::string& to) override;

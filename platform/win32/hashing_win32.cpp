@@ -38,6 +38,10 @@ std::string Win32Hashing::FileSha256(const std::string& path) {
         const DWORD code = GetLastError();
         throw PlatformError("Nie można otworzyć pliku \"" + path + "\". " + SystemMessage(code), code);
     }
+    return Sha256OfHandle(file.get(), path);
+}
+
+std::string Sha256OfHandle(HANDLE file, const std::string& path) {
     BCRYPT_ALG_HANDLE rawAlg = nullptr;
     Check(BCryptOpenAlgorithmProvider(&rawAlg, BCRYPT_SHA256_ALGORITHM, nullptr, 0), "BCryptOpenAlgorithmProvider");
     UniqueHandle<AlgorithmTraits> alg(rawAlg);
@@ -48,7 +52,7 @@ std::string Win32Hashing::FileSha256(const std::string& path) {
     std::vector<UCHAR> buffer(1 << 16);
     for (;;) {
         DWORD read = 0;
-        if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+        if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
             const DWORD code = GetLastError();
             throw PlatformError("Błąd odczytu pliku \"" + path + "\". " + SystemMessage(code), code);
         }

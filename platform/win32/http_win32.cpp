@@ -3,7 +3,16 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cwchar>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/errors.h"
@@ -18,7 +27,19 @@ struct InternetHandleTraits {
 };
 using unique_hinternet = UniqueHandle<InternetHandleTraits>;
 
-constexpr DWORD PieceSize = 256 * 1024;
+constexpr DWORD PieceSize = static_cast<DWORD>(HttpPieceBytes);
+// Each read asks for little: a read may wait until its buffer is full (Wine's
+// does), and a slow line is to be seen as it goes. Asking first how much is
+// there costs a round trip per read under Wine and halved the throughput.
+constexpr DWORD ReadBytes = 8 * 1024;
+// The reader stops taking bytes while this much waits for the caller.
+constexpr std::size_t MaxQueuedBytes = 4 * 1024 * 1024;
+// WinHTTP's own bound on a silent receive, a little behind the caller's, so
+// that a reader the caller gave up on ends by itself.
+constexpr unsigned ReaderStallMarginMs = 5000;
+// How long a caller that gives up waits for the reader to notice: Windows
+// breaks off a receive when its handle closes, Wine lets it run to its bound.
+constexpr auto ReaderGoneWithin = std::chrono::milliseconds(300);
 
 // WinHTTP's errors have their texts in winhttp.dll, not in the system's table.
 std::string HttpMessage(DWORD code) {
@@ -39,6 +60,14 @@ std::string HttpMessage(DWORD code) {
 
 [[noreturn]] void ThrowHttpError() {
     const DWORD code = GetLastError();
+    throw PlatformError(HttpMessage(code), code);
+}
+
+// The receive has a bound only for the stall; a timeout after the request
+// went out means the server fell silent.
+[[noreturn]] void ThrowReceiveError() {
+    const DWORD code = GetLastError();
+    if (code == ERROR_WINHTTP_TIMEOUT) throw HttpStalled(HttpMessage(code), code);
     throw PlatformError(HttpMessage(code), code);
 }
 
@@ -74,9 +103,39 @@ Target Crack(const std::wstring& url) {
     t.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
     return t;
 }
-}  // namespace
+// What the reading thread hands to the caller's thread. Shared, so that a
+// reader the caller stopped waiting for still has it until it ends.
+struct Transfer {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool headersArrived = false;
+    std::int64_t announced = 0;
+    std::deque<std::vector<std::uint8_t>> pieces;
+    std::size_t queuedBytes = 0;
+    bool finished = false;
+    std::exception_ptr error;
+    bool stop = false;
+    // The request handle, closed by whichever side takes it first: the
+    // caller closes it to break off a receive in progress.
+    std::atomic<HINTERNET> request{nullptr};
 
-void Win32HttpClient::Get(const HttpGetRequest& request, HttpBodySink& sink) {
+    void CloseRequest() {
+        if (HINTERNET h = request.exchange(nullptr)) WinHttpCloseHandle(h);
+    }
+    bool Stopped() {
+        std::lock_guard<std::mutex> guard(lock);
+        return stop;
+    }
+};
+
+std::int64_t AnnouncedLength(HINTERNET request) {
+    const std::wstring length = QueryText(request, WINHTTP_QUERY_CONTENT_LENGTH);
+    return length.empty() ? 0 : std::wcstoll(length.c_str(), nullptr, 10);
+}
+
+// The reading thread: the request and the body, piece by piece, as soon as
+// each has arrived.
+void ReadTransfer(Transfer& t, const HttpGetRequest& request) {
     const Target target = Crack(Widen(request.url));
     std::wstring proxy = Widen(request.proxyHost);
     if (!proxy.empty() && request.proxyPort > 0) proxy += L":" + std::to_wstring(request.proxyPort);
@@ -86,46 +145,176 @@ void Win32HttpClient::Get(const HttpGetRequest& request, HttpBodySink& sink) {
                                          proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
                                          WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) ThrowHttpError();
-    // Connect within the limit; once connected, wait as long as the server needs.
+    // Connect within the limit; once connected, wait as long as the server
+    // keeps sending, and only the stall bound for a silent one.
     const int connect = static_cast<int>(request.connectTimeoutMs);
-    const int read = request.readTimeoutMs == 0 ? 0 : static_cast<int>(request.readTimeoutMs);
-    if (!WinHttpSetTimeouts(session.get(), 0, connect, 0, read)) ThrowHttpError();
+    int receive = static_cast<int>(request.readTimeoutMs);
+    if (receive == 0 && request.stallTimeoutMs > 0)
+        receive = static_cast<int>(request.stallTimeoutMs + ReaderStallMarginMs);
+    if (!WinHttpSetTimeouts(session.get(), 0, connect, 0, receive)) ThrowHttpError();
 
     unique_hinternet connection(WinHttpConnect(session.get(), target.host.c_str(), target.port, 0));
     if (!connection) ThrowHttpError();
-    unique_hinternet get(WinHttpOpenRequest(connection.get(), L"GET", target.path.c_str(), nullptr,
-                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                            target.secure ? WINHTTP_FLAG_SECURE : 0));
+    const HINTERNET get = WinHttpOpenRequest(connection.get(), L"GET", target.path.c_str(), nullptr,
+                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                             target.secure ? WINHTTP_FLAG_SECURE : 0);
     if (!get) ThrowHttpError();
+    t.request.store(get);
+    struct CloseAtEnd {
+        Transfer& t;
+        ~CloseAtEnd() { t.CloseRequest(); }
+    } closeAtEnd{t};
+    if (t.Stopped()) return;
+
     DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
-    if (!WinHttpSetOption(get.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects))
-        ThrowHttpError();
+    if (!WinHttpSetOption(get, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects)) ThrowHttpError();
     const std::wstring headers = L"Accept: " + Widen(request.accept) + L"\r\n";
-    if (!WinHttpSendRequest(get.get(), headers.c_str(), static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-        !WinHttpReceiveResponse(get.get(), nullptr))
+    if (!WinHttpSendRequest(get, headers.c_str(), static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
         ThrowHttpError();
+    if (!WinHttpReceiveResponse(get, nullptr)) ThrowReceiveError();
 
     DWORD status = 0, size = sizeof status;
-    if (!WinHttpQueryHeaders(get.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+    if (!WinHttpQueryHeaders(get, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                             &status, &size, WINHTTP_NO_HEADER_INDEX))
         ThrowHttpError();
     if (status < 200 || status > 299) {
-        const std::wstring line = QueryText(get.get(), WINHTTP_QUERY_VERSION) + L" " + std::to_wstring(status) +
-                                  L" " + QueryText(get.get(), WINHTTP_QUERY_STATUS_TEXT);
+        const std::wstring line = QueryText(get, WINHTTP_QUERY_VERSION) + L" " + std::to_wstring(status) + L" " +
+                                  QueryText(get, WINHTTP_QUERY_STATUS_TEXT);
         throw PlatformError(Narrow(line), status);
     }
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        t.headersArrived = true;
+        t.announced = AnnouncedLength(get);
+    }
+    t.changed.notify_all();
 
-    const std::wstring length = QueryText(get.get(), WINHTTP_QUERY_CONTENT_LENGTH);
-    const std::int64_t announced = length.empty() ? 0 : std::wcstoll(length.c_str(), nullptr, 10);
-    sink.WorkBegin(announced);
-    std::vector<std::uint8_t> piece(PieceSize);
-    std::int64_t count = 0;
+    std::vector<std::uint8_t> buffer(ReadBytes);
     for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(t.lock);
+            t.changed.wait(guard, [&] { return t.stop || t.queuedBytes < MaxQueuedBytes; });
+            if (t.stop) return;
+        }
         DWORD got = 0;
-        if (!WinHttpReadData(get.get(), piece.data(), PieceSize, &got)) ThrowHttpError();
-        if (got == 0) break;
-        count += got;
-        sink.Work(piece.data(), got, count);
+        if (!WinHttpReadData(get, buffer.data(), ReadBytes, &got)) ThrowReceiveError();
+        if (got == 0) return;
+        // Small reads join into pieces of up to 64 KB; the caller is woken for
+        // a full piece and otherwise takes what is there at its next tick.
+        bool full = false;
+        {
+            std::lock_guard<std::mutex> guard(t.lock);
+            for (DWORD done = 0; done < got;) {
+                if (t.pieces.empty() || t.pieces.back().size() == PieceSize) {
+                    t.pieces.emplace_back();
+                    t.pieces.back().reserve(PieceSize);
+                }
+                auto& piece = t.pieces.back();
+                const DWORD n = std::min<DWORD>(got - done, PieceSize - static_cast<DWORD>(piece.size()));
+                piece.insert(piece.end(), buffer.begin() + done, buffer.begin() + done + n);
+                done += n;
+            }
+            t.queuedBytes += got;
+            full = t.queuedBytes >= PieceSize;
+        }
+        if (full) t.changed.notify_all();
+    }
+}
+
+// Ends the reader on every way out of Get: told to stop, its receive broken
+// off, and waited for briefly; one still inside the system's call is left to
+// end by itself within its own bound, holding nothing of the caller's.
+class ReaderThread {
+public:
+    ReaderThread(std::shared_ptr<Transfer> transfer, const HttpGetRequest& request) : t_(std::move(transfer)) {
+        thread_ = std::thread([t = t_, request] {
+            try {
+                ReadTransfer(*t, request);
+            } catch (...) {
+                std::lock_guard<std::mutex> guard(t->lock);
+                t->error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> guard(t->lock);
+                t->finished = true;
+            }
+            t->changed.notify_all();
+        });
+    }
+    ~ReaderThread() {
+        {
+            std::lock_guard<std::mutex> guard(t_->lock);
+            t_->stop = true;
+        }
+        t_->changed.notify_all();
+        t_->CloseRequest();
+        std::unique_lock<std::mutex> guard(t_->lock);
+        const bool ended = t_->changed.wait_for(guard, ReaderGoneWithin, [&] { return t_->finished; });
+        guard.unlock();
+        if (ended)
+            thread_.join();
+        else
+            thread_.detach();
+    }
+    ReaderThread(const ReaderThread&) = delete;
+    ReaderThread& operator=(const ReaderThread&) = delete;
+
+private:
+    std::shared_ptr<Transfer> t_;
+    std::thread thread_;
+};
+}  // namespace
+
+// The body is read on a thread of its own; this thread hands each piece to
+// the sink as it comes and, while nothing comes, calls the sink's Waiting
+// every quarter second, so that the caller's windows stay served and the
+// stall bound is kept however the system's calls behave.
+void Win32HttpClient::Get(const HttpGetRequest& request, HttpBodySink& sink) {
+    using Clock = std::chrono::steady_clock;
+    auto transfer = std::make_shared<Transfer>();
+    ReaderThread reader(transfer, request);
+    const auto tick = std::chrono::milliseconds(HttpWaitTickMs);
+    const auto stall = std::chrono::milliseconds(request.stallTimeoutMs);
+    auto lastArrival = Clock::now();
+    bool begun = false, finished = false;
+    std::int64_t count = 0, announced = 0;
+    std::exception_ptr error;
+    while (!finished) {
+        std::deque<std::vector<std::uint8_t>> pieces;
+        bool headers = false;
+        {
+            std::unique_lock<std::mutex> guard(transfer->lock);
+            transfer->changed.wait_for(guard, tick, [&] {
+                return transfer->queuedBytes >= PieceSize || transfer->finished ||
+                       (transfer->headersArrived && !begun);
+            });
+            headers = transfer->headersArrived && !begun;
+            announced = transfer->announced;
+            pieces.swap(transfer->pieces);
+            transfer->queuedBytes = 0;
+            // Only once every piece is taken does the end count.
+            finished = transfer->finished;
+            error = transfer->error;
+        }
+        transfer->changed.notify_all();
+        if (error) std::rethrow_exception(error);
+        if (headers) {
+            begun = true;
+            lastArrival = Clock::now();
+            sink.WorkBegin(announced);
+        }
+        for (const auto& piece : pieces) {
+            count += static_cast<std::int64_t>(piece.size());
+            sink.Work(piece.data(), piece.size(), count);
+        }
+        if (!pieces.empty()) {
+            lastArrival = Clock::now();
+        } else if (!headers && !finished) {
+            if (request.stallTimeoutMs > 0 && Clock::now() - lastArrival >= stall)
+                throw HttpStalled("Przez " + std::to_string(request.stallTimeoutMs / 1000) +
+                                  " s nie nadeszły żadne dane.");
+            sink.Waiting();
+        }
     }
     if (announced > 0 && count < announced)
         throw PlatformError("Połączenie zostało przerwane po odebraniu " + std::to_string(count) + " z " +

@@ -146,7 +146,7 @@ TEST_F(InstallerFlow, FindInstallerTakesAFolderOfThatNameButDoesNotStartIt) {
     EXPECT_TRUE(windows.startedPrograms.empty());
 }
 
-// Host before the first colon, the port when the rest is an integer.
+// Host and port of the proxy for http://, whatever the form of the value.
 TEST_F(InstallerFlow, ProxySettingsFromTheRegistry) {
     const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
     struct Case {
@@ -159,11 +159,11 @@ TEST_F(InstallerFlow, ProxySettingsFromTheRegistry) {
     const std::vector<Case> cases = {
         {"proxy.example:8080", 1, true, "proxy.example", 8080},
         {"proxy.example", 1, true, "proxy.example", 0},
-        {"http=proxy.example:3128;https=proxy.example:3129", 1, true, "http=proxy.example", 0},
+        {"http=proxy.example:3128;https=proxy.example:3129", 1, true, "proxy.example", 3128},
         {"proxy.example:8080", 0, false, "proxy.example", 8080},
         {nullptr, 1, true, "", 0},
         {"proxy.example:8080", std::nullopt, false, "proxy.example", 8080},
-        {"proxy.example:99999999999", 1, true, "proxy.example", 0},
+        {"proxy.example:99999999999", 0, false, "", 0},  // switched off: its form does not matter
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server ? c.server : "(none)");
@@ -180,6 +180,68 @@ TEST_F(InstallerFlow, ProxySettingsFromTheRegistry) {
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(host, c.host);
         EXPECT_EQ(port, c.port);
+    }
+}
+
+// Read as Windows reads the value: one proxy for every protocol, or a list
+// whose http= entry counts.
+TEST(ProxyForHttp, ValuesAsWindowsReadsThem) {
+    struct Case {
+        const char* value;
+        std::optional<ProxyAddress> proxy;
+    };
+    const std::vector<Case> cases = {
+        {"proxy.example:8080", ProxyAddress{"proxy.example", 8080}},
+        {"proxy.example", ProxyAddress{"proxy.example", 0}},
+        {"  10.0.0.1:3128 ", ProxyAddress{"10.0.0.1", 3128}},
+        {"http://proxy.example:8080", ProxyAddress{"proxy.example", 8080}},
+        {"[fd00::1]:8080", ProxyAddress{"[fd00::1]", 8080}},
+        {"http=proxy.example:3128;https=secure.example:3129", ProxyAddress{"proxy.example", 3128}},
+        {"https=secure.example:3129;HTTP=proxy.example:3128", ProxyAddress{"proxy.example", 3128}},
+        {"ftp=ftp.example:21 http=proxy.example:80", ProxyAddress{"proxy.example", 80}},
+        {"http=proxy.example:3128;", ProxyAddress{"proxy.example", 3128}},
+        {"https=secure.example:3129;all.example:8080", ProxyAddress{"all.example", 8080}},
+        // No entry for http://, or one that cannot be used.
+        {"https=secure.example:3129", std::nullopt},
+        {"https=secure.example:3129;ftp=ftp.example:21", std::nullopt},
+        {"http=;https=secure.example:3129", std::nullopt},
+        {"http=proxy.example:abc;all.example:8080", std::nullopt},
+        {"proxy.example:", std::nullopt},
+        {"proxy.example:0", std::nullopt},
+        {"proxy.example:65536", std::nullopt},
+        {"proxy.example:99999999999", std::nullopt},
+        {"proxy.example:-80", std::nullopt},
+        {":8080", std::nullopt},
+        {"user@proxy.example:8080", std::nullopt},
+        {"proxy.example:8080/path", std::nullopt},
+        {"[fd00::1", std::nullopt},
+        {"", std::nullopt},
+        {";", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProxyForHttp(c.value), c.proxy) << '"' << c.value << '"';
+}
+
+// A proxy switched on that cannot be used stops the download with an error
+// naming the setting; nothing goes around it.
+TEST_F(InstallerFlow, UnusableProxyIsAnErrorThatNamesTheSetting) {
+    const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    for (const char* value : {"https=secure.example:3129", "proxy.example:99999999999", "http=proxy.example:x"}) {
+        SCOPED_TRACE(value);
+        InstallerWorld t;
+        t.windows.SetRegistryString(RootKey::CurrentUser, key, "ProxyServer", value);
+        t.windows.SetRegistryDword(RootKey::CurrentUser, key, "ProxyEnable", 1);
+        t.Answer({mb::IdNo, mb::IdYes});
+        try {
+            t.form.rUtlClick();
+            ADD_FAILURE() << "no error";
+        } catch (const InstallerError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("ProxyServer \"" + std::string(value) + "\""), std::string::npos) << text;
+            EXPECT_NE(text.find("serwera proxy"), std::string::npos) << text;
+        }
+        EXPECT_TRUE(t.windows.httpRequests.empty());
+        EXPECT_FALSE(t.windows.waitingShown);
+        EXPECT_TRUE(t.windows.startedPrograms.empty());
     }
 }
 

@@ -201,3 +201,172 @@ TEST_F(Download, AutomaticConfigurationDownloadsAndStartsTheInstaller) {
     EXPECT_FALSE(windows.waitingShown);
 }
 }  // namespace
+
+namespace {
+// Several MB on a slow line: the bar moves and the windows are served piece
+// by piece, long before the end.
+TEST_F(Download, SlowBodyShowsProgressAsTheBytesCome) {
+    installer = Bytes(3 * 1024 * 1024, 3);
+    form.InstallerSha256 = Sha256Hex(installer);
+    windows.httpAnswer.body = installer;
+    windows.httpAnswer.pieceSize = HttpPieceBytes;
+    windows.httpAnswer.waitsBetweenPieces = 3;
+    std::vector<int> seen;  // the bar's position each time the windows were served
+    windows.whileMessagesProcessed = [&] {
+        if (windows.waitingShown) seen.push_back(windows.waitingPosition);
+    };
+    RunDownload();
+    const std::size_t pieces = installer.size() / HttpPieceBytes;
+    EXPECT_EQ(seen.size(), pieces + (pieces - 1) * 3);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    const auto between = std::count_if(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; });
+    EXPECT_GT(between, static_cast<long>(pieces * 3));
+    EXPECT_EQ(Positions().size(), pieces);
+    EXPECT_EQ(Started(), std::vector<std::string>{InTemp + " /SILENT /COPYFBCLIENT"});
+}
+
+TEST_F(Download, StalledTransferEndsWithItsErrorAndLeavesNothing) {
+    windows.httpAnswer.body = installer = Bytes(300'000, 4);
+    form.InstallerSha256 = Sha256Hex(installer);
+    windows.httpAnswer.stallAfter = 120'000;
+    int served = 0;
+    windows.whileMessagesProcessed = [&] { ++served; };
+    const std::string text = RunExpectingError();
+    EXPECT_EQ(text,
+              "Pobieranie instalatora serwera Firebird nie powiodło się.\r"
+              "Serwer nie przysłał żadnych danych przez 60 sekund: pobieranie przerwano, nic nie zostało zapisane.");
+    ASSERT_EQ(windows.httpRequests.size(), 1u);
+    EXPECT_EQ(windows.httpRequests[0].stallTimeoutMs, 60'000u);
+    EXPECT_EQ(windows.httpRequests[0].readTimeoutMs, 0u);  // a transfer that moves has no limit
+    EXPECT_GE(served, 240);  // the windows stayed served through the minute
+    ExpectNothingLeftBehind();
+}
+
+// Esc or the cancel button, while bytes come or while the line is silent:
+// nothing saved, nothing started, no error; the diagnosis follows.
+TEST_F(Download, CancelLeavesNothingAndStartsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(SimulatedWindows::HttpAnswer&)> arrange;
+        int cancelAtServe;
+    };
+    const std::vector<Case> cases = {
+        {"while the bytes come", [](auto& a) { a.pieceSize = 50; }, 5},
+        {"on a silent line", [](auto& a) { a.stallAfter = 200; }, 30},
+        {"at the last piece", [](auto& a) { a.pieceSize = 100; }, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadWorld t;
+        t.windows.AddFileInFolders(InTemp, Bytes(1000, 9));  // a foreign copy, removed as before
+        c.arrange(t.windows.httpAnswer);
+        int served = 0;
+        t.windows.whileMessagesProcessed = [&] {
+            EXPECT_TRUE(t.windows.waitingCancellable);
+            if (++served == c.cancelAtServe) t.windows.waitingCancelPressed = true;
+        };
+        t.RunDownload();
+        EXPECT_TRUE(t.windows.startedPrograms.empty());
+        EXPECT_FALSE(t.windows.FileContents(InTemp));
+        EXPECT_FALSE(t.windows.FileContents(Partial));
+        EXPECT_FALSE(t.windows.waitingShown);
+        EXPECT_FALSE(t.windows.hourglassCursor);
+        EXPECT_TRUE(t.Refreshed());
+        EXPECT_TRUE(t.Questions().size() == 2u);  // no error box
+    }
+}
+
+// Refused before the memory runs out, whether the server says so at the
+// start or simply keeps sending.
+TEST_F(Download, BodyBeyondTheCeilingIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(SimulatedWindows::HttpAnswer&)> arrange;
+        std::size_t maxPositions;
+    };
+    const std::vector<Case> cases = {
+        {"announced", [](auto& a) { a.announced = MaxInstallerBytes + 1; }, 0},
+        {"announced far beyond", [](auto& a) { a.announced = 5'000'000'000LL; }, 0},
+        {"received without a length",
+         [](auto& a) {
+             a.announced = 0;
+             a.pieceSize = 1 << 20;
+             a.fillerBytes = MaxInstallerBytes + 1;
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadWorld t;
+        c.arrange(t.windows.httpAnswer);
+        const std::string text = t.RunExpectingError();
+        EXPECT_EQ(text,
+                  "Pobieranie instalatora serwera Firebird nie powiodło się.\r"
+                  "Serwer wysyła plik większy niż 256 MB, a instalator jest znacznie mniejszy: pobieranie "
+                  "przerwano, nic nie zostało zapisane.");
+        EXPECT_LE(t.Positions().size(), c.maxPositions);
+        t.ExpectNothingLeftBehind();
+    }
+}
+
+// Between the check and the start another process of the user tries to put
+// its own program under the checked name: refused, and what starts is the
+// checked file.
+TEST_F(Download, TheFileStartedIsTheFileVerified) {
+    struct Case {
+        const char* name;
+        bool download;
+    };
+    for (const Case& c : {Case{"downloaded", true}, Case{"left by an earlier download", false}}) {
+        SCOPED_TRACE(c.name);
+        DownloadWorld t;
+        if (!c.download) t.windows.AddFileInFolders(InTemp, t.installer);
+        const std::vector<std::uint8_t> foreign = Bytes(1000, 66);
+        const std::string elsewhere = TempDir + "\\evil.exe";
+        t.windows.AddFileInFolders(elsewhere, foreign);
+        int attempts = 0;
+        t.windows.beforeHeldStart = [&] {
+            ++attempts;
+            EXPECT_TRUE(t.windows.Held(InTemp));
+            EXPECT_THROW(t.windows.WriteWholeFile(InTemp, foreign), PlatformError);
+            EXPECT_THROW(t.windows.RenameOver(elsewhere, InTemp), PlatformError);
+            EXPECT_FALSE(t.windows.RenameFile(InTemp, TempDir + "\\moved.exe"));
+            t.windows.RemoveFile(InTemp);
+            EXPECT_EQ(t.windows.FileContents(InTemp), t.installer);
+        };
+        if (c.download)
+            t.RunDownload();
+        else
+            t.form.rUtlClick();
+        EXPECT_EQ(attempts, 1);
+        EXPECT_EQ(t.Started(), std::vector<std::string>{InTemp + " /SILENT /COPYFBCLIENT"});
+        EXPECT_EQ(t.windows.FileContents(InTemp), t.installer);
+        EXPECT_FALSE(t.windows.Held(InTemp));  // let go once the program runs
+    }
+}
+
+// Links planted in the temporary folder are never followed: a link under the
+// installer's name is no installer, and one under the download's own names
+// is replaced, not written through.
+TEST_F(Download, LinksPlantedInTheTemporaryFolderAreNotFollowed) {
+    {
+        SCOPED_TRACE("a link under the installer's name");
+        InstallerWorld t;
+        t.windows.AddFileInFolders(InTemp, t.installer);
+        t.windows.linkFiles.insert("c:\\users\\admin\\appdata\\local\\temp\\firebird-2.5.1.exe");
+        t.Answer({mb::IdNo, mb::IdNo});
+        t.form.rUtlClick();
+        EXPECT_TRUE(t.windows.startedPrograms.empty());
+        EXPECT_EQ(t.Questions(), (std::vector<std::string>{CdQuestion, DownloadQuestion}));
+    }
+    for (const std::string& name : {InTemp, Partial}) {
+        SCOPED_TRACE(name);
+        DownloadWorld t;
+        t.windows.linkFiles.insert("c:\\users\\admin\\appdata\\local\\temp\\" + name.substr(TempDir.size() + 1));
+        t.RunDownload();
+        EXPECT_EQ(t.Started(), std::vector<std::string>{InTemp + " /SILENT /COPYFBCLIENT"});
+        EXPECT_EQ(t.windows.FileContents(InTemp), t.installer);
+        EXPECT_TRUE(t.windows.linkFiles.empty());
+    }
+}
+}  // namespace

@@ -8,6 +8,9 @@
 #             serves the stand-in slowly: the automatic configuration answered
 #             Yes, No to the CD, Yes to the download; the progress window is
 #             photographed with its bar; the stand-in runs with the switches
+#   cancel    the link with the proxy serving the stand-in over 20 s: the
+#             progress window's "Anuluj" button, then Esc in a second run;
+#             the window goes at once, no error box, nothing started or left
 #   refused   the link again with the proxy cutting the body half-way, then
 #             serving a file that is not the installer: an error box each
 #             time, nothing started, nothing left under the installer's name
@@ -124,6 +127,40 @@ grep -q "^GET http://download.invalid:80/_fb_files/firebird-2.5.1.exe HTTP/1.1" 
 cmp -s "$standin" "$(temp_installer)" || fail "download: the saved installer differs"
 close_window
 echo "download: the stand-in ran with /SILENT /COPYFBCLIENT; progress window in $screenshot"
+
+# --- cancelled downloads ----------------------------------------------------------------
+cancelled() {  # cancelled HOW: button or esc
+    rm -f "$record"
+    echo slow >"$proxy_dir/mode"
+    echo 20 >"$proxy_dir/slow"
+    start_ustawnik "cancel-$1"
+    wait_for_main_window 30
+    wintool link "$title" "Uruchom instalator serwera Firebird" || fail "cancel: cannot click the link"
+    answer Pytanie 7 "$cd_question" 20
+    answer Pytanie 6 "$download_question" 20
+    wintool wait "Proszę czekać..." 10 || fail "cancel: no progress window"
+    sleep 1
+    local asked
+    asked=$(now)
+    case "$1" in
+    button) wintool press "Proszę czekać..." Anuluj || fail "cancel: no button Anuluj" ;;
+    esc) xdotool key Escape ;;
+    esac
+    wintool gone "Proszę czekać..." 3 || fail "cancel ($1): the progress window stayed"
+    echo "cancel ($1): the progress window went $(seconds_since "$asked") s after the request"
+    if wintool dismiss Ustawnik 2; then fail "cancel ($1): a box: $(head -n 1 "$work/wintool.out")"; fi
+    [ -z "$(records)" ] || fail "cancel ($1): something was started: $(records)"
+    [ -z "$(temp_installer)" ] || fail "cancel ($1): left behind: $(temp_installer)"
+    close_window
+    echo "cancel ($1): nothing started, nothing left"
+}
+workstation cancel
+python3 "$proxy_py" stop "$proxy_dir"
+python3 "$proxy_py" start "$proxy_dir" "$standin"
+quiet reg add "$internet" /v ProxyServer /d "127.0.0.1:$(cat "$proxy_dir/port")" /f
+quiet reg add "$internet" /v ProxyEnable /t REG_DWORD /d 1 /f
+cancelled button
+cancelled esc
 
 # --- refused downloads ---------------------------------------------------------------
 refused() {  # refused MODE BODY EXPECTED_ERROR_START

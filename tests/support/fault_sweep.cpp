@@ -228,6 +228,10 @@ public:
         if (Fault("WriteWholeFile") != Outcome::Pass) throw Injected("WriteWholeFile");
         inner_.WriteWholeFile(path, bytes);
     }
+    void CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override {
+        if (Fault("CreateNewFile") != Outcome::Pass) throw Injected("CreateNewFile");
+        inner_.CreateNewFile(path, bytes);
+    }
     void RenameOver(const std::string& from, const std::string& to) override {
         if (Fault("RenameOver") != Outcome::Pass) throw Injected("RenameOver");
         inner_.RenameOver(from, to);
@@ -284,6 +288,8 @@ public:
     void SetProgress(int position) override { inner_.SetProgress(position); }
     void SetProgressUnknown() override { inner_.SetProgressUnknown(); }
     void Hide() override { inner_.Hide(); }
+    void AllowCancel() override { inner_.AllowCancel(); }
+    bool CancelRequested() override { return inner_.CancelRequested(); }
 
     // The installer's calls. Every piece of an HTTP body counts as a call of
     // its own, so a transfer can break at any point of the body.
@@ -306,6 +312,7 @@ public:
                 if (platform.Fault("HttpPiece") != Outcome::Pass) throw platform.Injected("HttpPiece");
                 sink.Work(piece, size, count);
             }
+            void Waiting() override { sink.Waiting(); }
             FaultyPlatform& platform;
             HttpBodySink& sink;
         } pieces(*this, sink);
@@ -351,6 +358,37 @@ public:
         case Outcome::Raise: throw Injected("FileSha256");
         }
         return inner_.FileSha256(path);
+    }
+    // The held file's calls count too; a failed hash comes out wrong, a failed
+    // start starts nothing.
+    std::unique_ptr<HeldFile> Hold(const std::string& path) override {
+        if (Fault("Hold") != Outcome::Pass) throw Injected("Hold");
+        struct Held final : HeldFile {
+            Held(FaultyPlatform& p, std::unique_ptr<HeldFile> f) : platform(p), file(std::move(f)) {}
+            std::string Sha256() override {
+                switch (platform.Fault("HeldSha256")) {
+                case Outcome::Pass: break;
+                case Outcome::Fail: return std::string(64, '0');
+                case Outcome::Raise: throw platform.Injected("HeldSha256");
+                }
+                return file->Sha256();
+            }
+            void RenameTo(const std::string& to) override {
+                if (platform.Fault("HeldRename") != Outcome::Pass) throw platform.Injected("HeldRename");
+                file->RenameTo(to);
+            }
+            void Start(const std::string& parameters) override {
+                switch (platform.Fault("HeldStart")) {
+                case Outcome::Pass: break;
+                case Outcome::Fail: return;
+                case Outcome::Raise: throw platform.Injected("HeldStart");
+                }
+                file->Start(parameters);
+            }
+            FaultyPlatform& platform;
+            std::unique_ptr<HeldFile> file;
+        };
+        return std::make_unique<Held>(*this, inner_.Hold(path));
     }
     void ProcessMessages() override {
         if (Fault("ProcessMessages") == Outcome::Raise) throw Injected("ProcessMessages");

@@ -3,6 +3,8 @@
 // values of the registry and the message pump.
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <stdexcept>
 
 #include "platform/errors.h"
 #include "tests/support/sha256.h"
@@ -49,14 +51,33 @@ void SimulatedWindows::Get(const HttpGetRequest& request, HttpBodySink& sink) {
     const HttpAnswer& a = httpAnswer;
     if (a.unreachable) throw PlatformError("Nie można nawiązać połączenia z serwerem", 12029);
     if (a.status < 200 || a.status > 299) throw PlatformError(a.statusLine);
+    if (a.fillerBytes) {
+        sink.WorkBegin(a.announced.value_or(0));
+        const std::vector<std::uint8_t> filler(a.pieceSize, 0x5a);
+        for (std::int64_t done = 0; done < *a.fillerBytes;) {
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(a.pieceSize, *a.fillerBytes - done));
+            done += static_cast<std::int64_t>(n);
+            sink.Work(filler.data(), n, done);
+        }
+        return;
+    }
     const std::int64_t length = static_cast<std::int64_t>(a.body.size());
     sink.WorkBegin(a.announced.value_or(length));
-    const std::size_t end = std::min(a.body.size(), a.cutAfter.value_or(a.body.size()));
+    const std::size_t end = std::min({a.body.size(), a.cutAfter.value_or(a.body.size()),
+                                      a.stallAfter.value_or(a.body.size())});
     std::size_t done = 0;
     while (done < end) {
         const std::size_t n = std::min(a.pieceSize, end - done);
         done += n;
         sink.Work(a.body.data() + done - n, n, static_cast<std::int64_t>(done));
+        if (done < end)
+            for (int i = 0; i < a.waitsBetweenPieces; ++i) sink.Waiting();
+    }
+    if (a.stallAfter && *a.stallAfter < a.body.size()) {
+        // The client's quarter-second waits until its bound passes.
+        if (request.stallTimeoutMs == 0) throw std::logic_error("a stalled transfer without a bound never ends");
+        for (unsigned waited = 0; waited < request.stallTimeoutMs; waited += HttpWaitTickMs) sink.Waiting();
+        throw HttpStalled("Przez " + std::to_string(request.stallTimeoutMs / 1000) + " s nie nadeszły żadne dane.");
     }
     if (a.cutAfter && *a.cutAfter < a.body.size())
         throw PlatformError("Połączenie z serwerem zostało przerwane", 12030);
@@ -105,4 +126,77 @@ std::string SimulatedWindows::FileSha256(const std::string& path) {
     return Sha256Hex(*bytes);
 }
 
-void SimulatedWindows::ProcessMessages() { ++processedMessages; }
+// A file held by the program: nobody else can write, remove or rename it
+// until it is released.
+class SimulatedHeldFile final : public HeldFile {
+public:
+    SimulatedHeldFile(SimulatedWindows& windows, std::string path) : w_(windows), path_(std::move(path)) {
+        w_.heldFiles_.insert(SimulatedWindows::Fold(path_));
+    }
+    ~SimulatedHeldFile() override { Release(); }
+    std::string Sha256() override {
+        w_.calls.push_back("HeldSha256 " + path_);
+        auto bytes = w_.FileContents(path_);
+        if (!bytes) throw PlatformError("Błąd odczytu pliku \"" + path_ + "\".", 5);
+        return Sha256Hex(*bytes);
+    }
+    void RenameTo(const std::string& path) override {
+        w_.calls.push_back("HeldRename " + path_ + " " + path);
+        if (w_.lockedFiles_.count(SimulatedWindows::Fold(path)) || w_.heldFiles_.count(SimulatedWindows::Fold(path)))
+            throw PlatformError("Nie można zmienić nazwy pliku \"" + path_ +
+                                    "\". Proces nie może uzyskać dostępu do pliku, ponieważ jest on używany przez "
+                                    "inny proces.",
+                                32);
+        Release();
+        w_.linkFiles.erase(SimulatedWindows::Fold(path));
+        w_.MoveFileState(path_, path);
+        path_ = path;
+        w_.heldFiles_.insert(SimulatedWindows::Fold(path_));
+    }
+    void Start(const std::string& parameters) override {
+        if (w_.beforeHeldStart) w_.beforeHeldStart();
+        w_.calls.push_back("HeldStart " + path_ + " " + parameters);
+        w_.startedPrograms.push_back({path_, parameters});
+    }
+
+private:
+    void Release() {
+        auto it = w_.heldFiles_.find(SimulatedWindows::Fold(path_));
+        if (it != w_.heldFiles_.end()) w_.heldFiles_.erase(it);
+    }
+    SimulatedWindows& w_;
+    std::string path_;
+};
+
+std::unique_ptr<HeldFile> SimulatedWindows::Hold(const std::string& path) {
+    calls.push_back("Hold " + path);
+    const std::string p = Fold(path);
+    if (linkFiles.count(p)) throw PlatformError("Plik \"" + path + "\" jest dowiązaniem.", 4390);
+    if (!files_.count(p) || unreadableFiles.count(p))
+        throw PlatformError("Nie można otworzyć pliku \"" + path + "\".", 5);
+    if (lockedFiles_.count(p))
+        throw PlatformError("Nie można otworzyć pliku \"" + path + "\". Plik jest używany przez inny proces.", 32);
+    return std::make_unique<SimulatedHeldFile>(*this, path);
+}
+
+void SimulatedWindows::CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string p = Fold(path);
+    if (files_.count(p) || linkFiles.count(p)) {
+        calls.push_back("CreateNewFile " + path);
+        throw PlatformError("Nie można utworzyć pliku \"" + path + "\". Plik już istnieje.", 80);
+    }
+    WriteWholeFile(path, bytes);
+    calls.back() = "CreateNewFile " + path;
+}
+
+void SimulatedWindows::AllowCancel() {
+    calls.push_back("AllowCancel");
+    waitingCancellable = waitingShown;
+}
+
+bool SimulatedWindows::CancelRequested() { return waitingShown && waitingCancellable && waitingCancelPressed; }
+
+void SimulatedWindows::ProcessMessages() {
+    ++processedMessages;
+    if (whileMessagesProcessed) whileMessagesProcessed();
+}

@@ -176,7 +176,7 @@ void SimulatedWindows::MoveFileState(const std::string& from, const std::string&
 bool SimulatedWindows::CopyFileOver(const std::string& from, const std::string& to) {
     calls.push_back("CopyFile " + from + " " + to);
     const auto f = Fold(from), t = Fold(to);
-    if (!files_.count(f) || refusedCopyTargets.count(t) || lockedFiles_.count(t)) return false;
+    if (!files_.count(f) || refusedCopyTargets.count(t) || lockedFiles_.count(t) || heldFiles_.count(t)) return false;
     files_[t] = files_[f];
     if (versions_.count(f))
         versions_[t] = versions_[f];
@@ -187,7 +187,7 @@ bool SimulatedWindows::CopyFileOver(const std::string& from, const std::string& 
 
 bool SimulatedWindows::RenameFile(const std::string& from, const std::string& to) {
     calls.push_back("RenameFile " + from + " " + to);
-    if (!files_.count(Fold(from)) || files_.count(Fold(to))) return false;
+    if (!files_.count(Fold(from)) || files_.count(Fold(to)) || heldFiles_.count(Fold(from))) return false;
     MoveFileState(from, to);
     return true;
 }
@@ -198,7 +198,7 @@ void SimulatedWindows::WriteWholeFile(const std::string& path, const std::vector
     const auto slash = p.find_last_of('\\');
     if (slash == std::string::npos || !directories_.count(p.substr(0, slash)))
         throw PlatformError("Nie można utworzyć pliku \"" + path + "\". System nie może odnaleźć określonej ścieżki.", 3);
-    if (lockedFiles_.count(p))
+    if (lockedFiles_.count(p) || heldFiles_.count(p))
         throw PlatformError("Nie można utworzyć pliku \"" + path +
                                 "\". Proces nie może uzyskać dostępu do pliku, ponieważ jest on używany przez inny proces.",
                             32);
@@ -211,6 +211,10 @@ void SimulatedWindows::WriteWholeFile(const std::string& path, const std::vector
 
 void SimulatedWindows::RenameOver(const std::string& from, const std::string& to) {
     calls.push_back("RenameOver " + from + " " + to);
+    if (heldFiles_.count(Fold(from)) || heldFiles_.count(Fold(to)))
+        throw PlatformError("Nie można utworzyć pliku \"" + to +
+                                "\". Proces nie może uzyskać dostępu do pliku, ponieważ jest on używany przez inny proces.",
+                            32);
     if (!files_.count(Fold(from)))
         throw PlatformError("Nie można utworzyć pliku \"" + to + "\". Nie można odnaleźć pliku.", 2);
     MoveFileState(from, to);
@@ -218,7 +222,8 @@ void SimulatedWindows::RenameOver(const std::string& from, const std::string& to
 
 void SimulatedWindows::RemoveFile(const std::string& path) {
     calls.push_back("RemoveFile " + path);
-    if (lockedFiles_.count(Fold(path))) return;
+    if (lockedFiles_.count(Fold(path)) || heldFiles_.count(Fold(path))) return;
+    linkFiles.erase(Fold(path));
     files_.erase(Fold(path));
 }
 
@@ -285,6 +290,8 @@ std::vector<std::uint8_t> SimulatedWindows::RawData(const std::string& name) {
 void SimulatedWindows::Show(const std::string& text, bool showProgress) {
     calls.push_back("ShowWaiting " + text);
     waitingShown = true;
+    waitingCancellable = false;
+    waitingCancelPressed = false;
     waitingText = text;
     waitingProgressVisible = showProgress;
     waitingPosition = 0;

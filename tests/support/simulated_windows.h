@@ -157,6 +157,18 @@ public:
         std::string parameters;
     };
     std::vector<StartedProgram> startedPrograms;
+    // Links planted under these names (reparse points): a held open refuses
+    // them, and a new file cannot be created over them.
+    std::set<std::string> linkFiles;
+    // Runs just before a held file is started: another process of the user
+    // trying its luck with the file.
+    std::function<void()> beforeHeldStart;
+    // Runs each time the program processes its pending messages (a click or
+    // a key of the user).
+    std::function<void()> whileMessagesProcessed;
+    // The progress window: it offers a cancel button, and the user pressed it.
+    bool waitingCancellable = false;
+    bool waitingCancelPressed = false;
     struct HttpAnswer {
         bool unreachable = false;
         int status = 200;
@@ -165,6 +177,13 @@ public:
         std::optional<std::int64_t> announced;  // missing: the body's length
         std::size_t pieceSize = 100;
         std::optional<std::size_t> cutAfter;  // the connection breaks after these bytes
+        // Waits reported between two pieces (a slow line: one per quarter second).
+        int waitsBetweenPieces = 0;
+        // After these bytes nothing more arrives: a few waits, then the
+        // client's stall error.
+        std::optional<std::size_t> stallAfter;
+        // Instead of the body: this many bytes of filler, in pieces of pieceSize.
+        std::optional<std::int64_t> fillerBytes;
     };
     HttpAnswer httpAnswer;
     std::vector<HttpGetRequest> httpRequests;
@@ -227,9 +246,16 @@ public:
     void VisitEntries(const std::string& wildcard,
                       const std::function<bool(const FolderEntry&)>& visit) override;
     std::string FileSha256(const std::string& path) override;
+    std::unique_ptr<HeldFile> Hold(const std::string& path) override;
+    void CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+    void AllowCancel() override;
+    bool CancelRequested() override;
     void ProcessMessages() override;
+    bool Held(const std::string& path) const { return heldFiles_.count(Fold(path)) > 0; }
 
 private:
+    friend class SimulatedHeldFile;
+    std::multiset<std::string> heldFiles_;
     void SetServiceState(const std::string& name, ServiceStatus status);
     std::map<std::string, std::deque<ServiceStatus>> pendingStatuses_;
     static std::string Fold(const std::string& s);

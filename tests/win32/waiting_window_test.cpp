@@ -121,3 +121,47 @@ TEST(WaitingWindowTest, OtherWindowsTakeNoInputAndGiveTheFocusBack) {
     EXPECT_TRUE(IsWindowEnabled(main.hwnd));
 }
 }  // namespace
+
+namespace {
+HWND CancelButtonOf(HWND window) { return FindWindowExW(window, nullptr, L"BUTTON", L"Anuluj"); }
+
+// Work that can be given up: a cancel button inside the window, and Esc or
+// the button asks to stop; a new window starts afresh.
+TEST(WaitingWindowTest, CancelButtonAndEscAskToStop) {
+    Win32WaitingWindow waiting;
+    waiting.Show("Proszę czekać...", true);
+    EXPECT_EQ(CancelButtonOf(waiting.Handle()), nullptr);  // only when asked for
+    waiting.AllowCancel();
+    const HWND button = CancelButtonOf(waiting.Handle());
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(IsWindowVisible(button));
+    RECT buttonRect{}, barRect{}, window{};
+    GetWindowRect(button, &buttonRect);
+    GetWindowRect(ProgressBarOf(waiting.Handle()), &barRect);
+    GetWindowRect(waiting.Handle(), &window);
+    EXPECT_LE(buttonRect.bottom, barRect.top);  // clear of the bar
+    EXPECT_LE(buttonRect.right, window.right);
+    EXPECT_FALSE(waiting.CancelRequested());
+
+    SendMessageW(button, BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(waiting.CancelRequested());
+    EXPECT_FALSE(IsWindowEnabled(button));
+
+    waiting.Show("Proszę czekać...", true);
+    EXPECT_FALSE(waiting.CancelRequested());
+    waiting.AllowCancel();
+    PostMessageW(waiting.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+    EXPECT_TRUE(waiting.CancelRequested());
+    waiting.Hide();
+    EXPECT_FALSE(waiting.CancelRequested() && waiting.Handle());
+
+    // Esc means nothing to work that cannot be given up.
+    waiting.Show("Trwa przełączanie serwera...", false);
+    PostMessageW(waiting.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+    EXPECT_FALSE(waiting.CancelRequested());
+    waiting.Hide();
+}
+}  // namespace

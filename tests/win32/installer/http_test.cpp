@@ -1,6 +1,9 @@
 // The system's HTTP client through the loopback proxy of the fixture.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "platform/errors.h"
 #include "platform/win32/http_win32.h"
 #include "tests/win32/installer/installer_test_support.h"
@@ -16,8 +19,17 @@ struct Collected final : HttpBodySink {
     void Work(const std::uint8_t* piece, std::size_t size, std::int64_t count) override {
         body.append(reinterpret_cast<const char*>(piece), size);
         counts.push_back(count);
+        calls.push_back(std::chrono::steady_clock::now());
+    }
+    void Waiting() override {
+        waits.push_back(std::chrono::steady_clock::now());
+        calls.push_back(waits.back());
+        if (onWaiting) onWaiting();
     }
     int begins = 0;
+    std::vector<std::chrono::steady_clock::time_point> waits;
+    std::vector<std::chrono::steady_clock::time_point> calls;  // of Work and Waiting
+    std::function<void()> onWaiting;
     std::int64_t announced = -1;
     std::string body;
     std::vector<std::int64_t> counts;
@@ -38,6 +50,7 @@ struct Http : ::testing::Test {
     Http() {
         RemoveProxyFile(L"mode");
         RemoveProxyFile(L"body");
+        RemoveProxyFile(L"slow");
     }
     Win32HttpClient client;
     Collected sink;
@@ -98,5 +111,79 @@ TEST_F(Http, ARefusedConnectionIsAnError) {
     // Nothing listens on the discard port of the loopback.
     EXPECT_THROW(client.Get(Request("download.invalid", 9), sink), PlatformError);
     EXPECT_EQ(sink.begins, 0);
+}
+}  // namespace
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Pieces of at most 64 KB, each handed over as it comes.
+TEST_F(Http, TheBodyComesInPiecesOfAtMost64KB) {
+    client.Get(Request("big.test"), sink);
+    ASSERT_EQ(sink.body.size(), 20u * 1024 * 1024);
+    std::int64_t previous = 0;
+    for (std::int64_t count : sink.counts) {
+        EXPECT_LE(count - previous, 64 * 1024);
+        previous = count;
+    }
+}
+
+// A slow line (100 000 bytes over 2 s, far below 64 KB a tick): what has
+// come is handed over at every quarter second, so the count moves all along.
+TEST_F(Http, ASlowBodyIsReportedAsItComes) {
+    SetProxyFile(L"slow", "2");
+    const auto start = Clock::now();
+    client.Get(Request("slow.test"), sink);
+    EXPECT_EQ(sink.body.size(), 100'000u);
+    EXPECT_GE(sink.counts.size(), 6u);
+    EXPECT_GE(SecondsSince(start), 1.5);
+    Clock::time_point last = start;
+    double longest = 0;
+    for (auto w : sink.calls) {
+        longest = std::max(longest, std::chrono::duration<double>(w - last).count());
+        last = w;
+    }
+    EXPECT_LT(longest, 0.45);  // never more than a tick without a callback
+}
+
+// The proxy sends a tenth of the body and falls silent: the transfer ends at
+// the stall bound with its own error, the callbacks coming all the while.
+TEST_F(Http, AStalledTransferEndsAtItsBound) {
+    HttpGetRequest r = Request("stall.test");
+    r.stallTimeoutMs = 2000;
+    const auto start = Clock::now();
+    EXPECT_THROW(client.Get(r, sink), HttpStalled);
+    const double took = SecondsSince(start);
+    EXPECT_GE(took, 1.9);
+    EXPECT_LT(took, 3.5);
+    // What came was handed over, up to the last read still waiting to fill
+    // (Wine's reads return full).
+    EXPECT_GE(sink.body.size(), 8'192u);
+    EXPECT_LE(sink.body.size(), 10'000u);
+    EXPECT_GE(sink.waits.size(), 6u);
+    std::printf("stalled transfer ended after %.2f s, %zu waits\n", took, sink.waits.size());
+}
+
+// A caller that gives up (the cancel of the progress window) gets its own
+// exception back at once, however silent the server.
+TEST_F(Http, TheCallerCanGiveUpWhileTheServerIsSilent) {
+    struct GiveUp {};
+    HttpGetRequest r = Request("stall.test");
+    r.stallTimeoutMs = 60'000;
+    Clock::time_point asked;
+    sink.onWaiting = [&] {
+        if (sink.waits.size() == 4) {
+            asked = Clock::now();
+            throw GiveUp{};
+        }
+    };
+    const auto start = Clock::now();
+    EXPECT_THROW(client.Get(r, sink), GiveUp);
+    const double back = SecondsSince(asked);
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_LT(back, 1.0);
+    std::printf("given up: Get returned %.2f s after the sink threw\n", back);
 }
 }  // namespace

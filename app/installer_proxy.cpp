@@ -1,0 +1,91 @@
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "app/installer.h"
+
+namespace {
+std::string Trimmed(const std::string& s) {
+    const auto blank = [](unsigned char c) { return c <= 32; };
+    auto first = std::find_if_not(s.begin(), s.end(), blank);
+    auto last = std::find_if_not(s.rbegin(), s.rend(), blank).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Entries are separated by semicolons or blanks, as Windows writes and reads them.
+std::vector<std::string> Entries(const std::string& list) {
+    std::vector<std::string> entries;
+    std::string current;
+    for (char c : list + ";") {
+        if (c == ';' || static_cast<unsigned char>(c) <= 32) {
+            if (!current.empty()) entries.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    return entries;
+}
+
+bool HostCharacter(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_'; }
+
+// "host", "host:port", "[v6]:port", with an optional "http://" before it.
+std::optional<ProxyAddress> Address(std::string text) {
+    if (Lower(text.substr(0, 7)) == "http://") text.erase(0, 7);
+    ProxyAddress address;
+    std::string port;
+    if (!text.empty() && text[0] == '[') {
+        const auto close = text.find(']');
+        if (close == std::string::npos || close == 1) return std::nullopt;
+        const std::string inside = text.substr(1, close - 1);
+        if (!std::all_of(inside.begin(), inside.end(),
+                         [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; }))
+            return std::nullopt;
+        address.host = text.substr(0, close + 1);
+        const std::string rest = text.substr(close + 1);
+        if (!rest.empty() && rest[0] != ':') return std::nullopt;
+        if (!rest.empty()) port = rest.substr(1);
+        if (!rest.empty() && port.empty()) return std::nullopt;
+    } else {
+        const auto colon = text.find(':');
+        address.host = text.substr(0, colon);
+        if (address.host.empty() || !std::all_of(address.host.begin(), address.host.end(), HostCharacter))
+            return std::nullopt;
+        if (colon != std::string::npos) {
+            port = text.substr(colon + 1);
+            if (port.empty()) return std::nullopt;
+        }
+    }
+    if (!port.empty()) {
+        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return std::nullopt;
+        const int value = std::stoi(port);
+        if (value < 1 || value > 65535) return std::nullopt;
+        address.port = value;
+    }
+    return address;
+}
+}  // namespace
+
+std::optional<ProxyAddress> ProxyForHttp(const std::string& proxyServer) {
+    std::optional<std::string> forHttp, forAll;
+    for (const std::string& entry : Entries(Trimmed(proxyServer))) {
+        const auto equals = entry.find('=');
+        if (equals == std::string::npos) {
+            if (!forAll) forAll = entry;
+        } else if (Lower(entry.substr(0, equals)) == "http" && !forHttp) {
+            forHttp = entry.substr(equals + 1);
+        }
+    }
+    // An http= entry decides, usable or not; an entry for every protocol
+    // serves when there is none.
+    if (forHttp) return Address(*forHttp);
+    if (forAll) return Address(*forAll);
+    return std::nullopt;
+}
