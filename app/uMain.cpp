@@ -17,7 +17,9 @@ constexpr std::uint16_t VK_N = 78;
 }  // namespace
 
 TfrmMain::TfrmMain(Platform& platform)
-    : boxes_(platform.messages, OnBeforeMessageBox), platform_(platform.With(boxes_)) {
+    : TInstallerAcquisition(formPlatform_),
+      boxes_(platform.messages, OnBeforeMessageBox),
+      formPlatform_(platform.With(boxes_)) {
     GroupBox1.Caption = "Informacje o serwerach";
     Label1.Caption = "Wskaż serwer na którym chcesz pracować";
     Label1.Visible = false;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/form_message_boxes.h"
-#include "app/installer.h"
+#include "installer/installer_acquisition.h"
 #include "platform/platform.h"
 #include "server/uInfo.h"
 #include "view/application_error.h"
@@ -15,7 +15,7 @@
 
 // The main window's state and handlers, with no window behind it: the view
 // forwards events here and shows what the handlers leave in the controls.
-class TfrmMain {
+class TfrmMain : public TInstallerAcquisition {
 public:
     explicit TfrmMain(Platform& platform);
     ~TfrmMain();
@@ -85,24 +85,14 @@ public:
     void edPathExit();
     void TimerTimer();
 
-    void RefreshStatus();
+    void RefreshStatus() override;
     void btnZatwierdzClick();
     void btnCopyClick();
     void btnPortClick();
     void btnFindClick();
-    void rUtlClick();
 
     bool SwitchServer(bool CreateServices);
     void RenameDirectoryAside(const std::string& Directory);
-    void FindInstaller(const std::string& Dir, std::string& Found);
-    void GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port);
-    void IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax);
-    void IdHTTPWork(TWorkMode AWorkMode, std::int64_t AWorkCount);
-    // While a download waits for bytes: the windows are served and a cancel
-    // on the progress window ends it (DownloadCancelled).
-    void DownloadWaiting();
-    // The digest a downloaded installer must have; the build's by default.
-    std::string InstallerSha256 = ExpectedInstallerSha256();
 
     void ExtractResourceToFile(const std::string& ResName, const std::string& FileName);
     bool IsFirebirdPortOpen();
@@ -110,13 +100,13 @@ public:
     void CopyClientLibrary(const std::string& ServerDir, const std::string& TargetDir);
 
     std::string AddTrailingBackslash(const std::string& S);
-    std::string GetTempDirectory();
+    std::string GetTempDirectory() override;
     std::string GetSystemDir();
     bool IsWinXPOrLater();
     bool CheckAdminRights();
     void FillLocalAddresses(std::vector<std::string>& Items);
 
-    bool RepairMode() const { return FRepairMode; }
+    bool RepairMode() const override { return FRepairMode; }
     TSerwerInfo* SerwerInfo() const { return FSerwerInfo.get(); }
 
 private:
@@ -147,19 +137,14 @@ private:
     void SwitchServices(const std::string& Letter, bool CreateServices);
     void SwitchApplications(TServerKind Target);
     void MoveInterBaseAside();
-    std::unique_ptr<HeldFile> HoldVerifiedInstaller(const std::string& path);
-    void SearchCdDrives(const std::string& switches);
-    void DownloadInstaller(const std::string& switches);
-    std::optional<std::vector<std::uint8_t>> FetchInstaller();
-    std::unique_ptr<HeldFile> SaveVerifiedInstaller(const std::vector<std::uint8_t>& body, const std::string& target);
 
     FormMessageBoxes boxes_;
-    Platform platform_;  // the caller's, with boxes_ in front of its message boxes
+    std::string InstallerUrl() const override { return rUtl.URL; }
+
+    // The caller's platform with boxes_ in front of its message boxes; the
+    // handlers reach it as platform_, which the installer's part holds.
+    Platform formPlatform_;
     std::unique_ptr<TSerwerInfo> FSerwerInfo;
-    std::int64_t FDownloadSize = 0;
-    // The HTTP client's proxy, as the form stores it until a download sets it.
-    std::string FProxyHost;
-    std::int32_t FProxyPort = 3128;
     bool FRepairMode = false;
     int FOpenDiagnoses = 0;
     bool FDiagnosisFailed = false;

@@ -1,7 +1,8 @@
+#include "installer/installer_acquisition.h"
+
 #include <algorithm>
 #include <cctype>
 
-#include "app/uMain.h"
 #include "installer/uWaiting.h"
 #include "platform/errors.h"
 
@@ -23,26 +24,26 @@ constexpr const char* DownloadFailed = "Pobieranie instalatora serwera Firebird 
                          "przerwano, nic nie zostało zapisane.");
 }
 
-// The body in memory, with the client's progress events passed to the form.
+// The body in memory, with the client's progress events passed on.
 class BodyInMemory final : public HttpBodySink {
 public:
-    explicit BodyInMemory(TfrmMain& form) : form_(form) {}
+    explicit BodyInMemory(TInstallerAcquisition& acquisition) : acquisition_(acquisition) {}
     void WorkBegin(std::int64_t announced) override {
         if (announced > MaxInstallerBytes) RefuseOversizedBody();
         if (announced > 0) body.reserve(static_cast<std::size_t>(announced));
-        form_.IdHTTPWorkBegin(TWorkMode::wmRead, announced);
+        acquisition_.IdHTTPWorkBegin(TWorkMode::wmRead, announced);
     }
     void Work(const std::uint8_t* piece, std::size_t size, std::int64_t count) override {
         if (count > MaxInstallerBytes) RefuseOversizedBody();
         body.insert(body.end(), piece, piece + size);
-        form_.IdHTTPWork(TWorkMode::wmRead, count);
-        form_.DownloadWaiting();
+        acquisition_.IdHTTPWork(TWorkMode::wmRead, count);
+        acquisition_.DownloadWaiting();
     }
-    void Waiting() override { form_.DownloadWaiting(); }
+    void Waiting() override { acquisition_.DownloadWaiting(); }
     std::vector<std::uint8_t> body;
 
 private:
-    TfrmMain& form_;
+    TInstallerAcquisition& acquisition_;
 };
 
 std::string Lower(std::string s) {
@@ -56,9 +57,9 @@ std::string ExpectedInstallerSha256() { return Lower(USTAWNIK_INSTALLER_SHA256);
 
 bool SameDigest(const std::string& a, const std::string& b) { return !a.empty() && Lower(a) == Lower(b); }
 
-void TfrmMain::IdHTTPWorkBegin(TWorkMode, std::int64_t AWorkCountMax) { FDownloadSize = AWorkCountMax; }
+void TInstallerAcquisition::IdHTTPWorkBegin(TWorkMode, std::int64_t AWorkCountMax) { FDownloadSize = AWorkCountMax; }
 
-void TfrmMain::IdHTTPWork(TWorkMode, std::int64_t AWorkCount) {
+void TInstallerAcquisition::IdHTTPWork(TWorkMode, std::int64_t AWorkCount) {
     // Without an announced length there is no share to show, only activity.
     if (FDownloadSize <= 0) {
         platform_.waiting.SetProgressUnknown();
@@ -68,7 +69,7 @@ void TfrmMain::IdHTTPWork(TWorkMode, std::int64_t AWorkCount) {
                        static_cast<std::int32_t>(std::min<std::int64_t>(AWorkCount * 100 / FDownloadSize, 100)));
 }
 
-void TfrmMain::DownloadWaiting() {
+void TInstallerAcquisition::DownloadWaiting() {
     platform_.pump.ProcessMessages();
     if (platform_.waiting.CancelRequested()) throw DownloadCancelled();
 }
@@ -76,7 +77,7 @@ void TfrmMain::DownloadWaiting() {
 // Nothing downloaded is started unless it is the maker's file, byte for byte:
 // with no digest to compare against, the download does not even begin. A
 // download the user cancels leaves nothing and starts nothing.
-void TfrmMain::DownloadInstaller(const std::string& switches) {
+void TInstallerAcquisition::DownloadInstaller(const std::string& switches) {
     if (InstallerSha256.empty())
         throw InstallerError(
             "Nie można sprawdzić instalatora serwera Firebird pobranego z internetu: w programie brak "
@@ -89,7 +90,7 @@ void TfrmMain::DownloadInstaller(const std::string& switches) {
     SaveVerifiedInstaller(*body, target)->Start(switches);
 }
 
-std::optional<std::vector<std::uint8_t>> TfrmMain::FetchInstaller() {
+std::optional<std::vector<std::uint8_t>> TInstallerAcquisition::FetchInstaller() {
     bool enabled = false;
     std::string host;
     std::int32_t port = 0;
@@ -99,7 +100,7 @@ std::optional<std::vector<std::uint8_t>> TfrmMain::FetchInstaller() {
         FProxyHost = host;
     }
     HttpGetRequest request;
-    request.url = rUtl.URL;
+    request.url = InstallerUrl();
     request.accept = Accept;
     request.userAgent = UserAgent;
     request.proxyHost = FProxyHost;
@@ -131,7 +132,7 @@ std::optional<std::vector<std::uint8_t>> TfrmMain::FetchInstaller() {
 // that must be new there (a link planted under that name is not followed),
 // then held so that nobody else can change it while it is checked, takes the
 // installer's name and is started. A failure removes it.
-std::unique_ptr<HeldFile> TfrmMain::SaveVerifiedInstaller(const std::vector<std::uint8_t>& body,
+std::unique_ptr<HeldFile> TInstallerAcquisition::SaveVerifiedInstaller(const std::vector<std::uint8_t>& body,
                                                           const std::string& target) {
     const std::string partial = target + InstallerPartialSuffix;
     std::unique_ptr<HeldFile> held;

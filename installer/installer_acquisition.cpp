@@ -1,9 +1,10 @@
+#include "installer/installer_acquisition.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "app/uMain.h"
-#include "installer/uWaiting.h"
 #include "common/uQelGlobals.h"
+#include "installer/uWaiting.h"
 #include "platform/errors.h"
 
 namespace {
@@ -26,9 +27,9 @@ std::string Printable(const std::string& text) {
 }
 }  // namespace
 
-void TfrmMain::rUtlClick() {
+void TInstallerAcquisition::rUtlClick() {
     std::string switches = InstallerSwitches;
-    if (FRepairMode) {
+    if (RepairMode()) {
         if (platform_.messages.Show("Włączono tryp NAPRAWY\rCzy chcesz kontynuować?", Question,
                                     QuestionFlags) != mb::IdYes)
             return;
@@ -61,7 +62,7 @@ void TfrmMain::rUtlClick() {
 // maker's exact file is worth starting, anything else counts as absent. The
 // file stays held from the check to the start, so that another process of
 // the user cannot put its own program there in between.
-std::unique_ptr<HeldFile> TfrmMain::HoldVerifiedInstaller(const std::string& path) {
+std::unique_ptr<HeldFile> TInstallerAcquisition::HoldVerifiedInstaller(const std::string& path) {
     if (InstallerSha256.empty()) return nullptr;
     try {
         auto held = platform_.hashing.Hold(path);
@@ -71,7 +72,7 @@ std::unique_ptr<HeldFile> TfrmMain::HoldVerifiedInstaller(const std::string& pat
     return nullptr;
 }
 
-void TfrmMain::SearchCdDrives(const std::string& switches) {
+void TInstallerAcquisition::SearchCdDrives(const std::string& switches) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::string root = std::string(1, letter) + ":\\";
         if (platform_.drives.DriveType(root) != drive::CdRom) continue;
@@ -82,7 +83,7 @@ void TfrmMain::SearchCdDrives(const std::string& switches) {
     }
 }
 
-void TfrmMain::FindInstaller(const std::string& Dir, std::string& Found) {
+void TInstallerAcquisition::FindInstaller(const std::string& Dir, std::string& Found) {
     Found.clear();
     if (auto name = platform_.drives.FindFirstName(Dir + InstallerFileName)) {
         Found = Dir + *name;
@@ -99,7 +100,7 @@ void TfrmMain::FindInstaller(const std::string& Dir, std::string& Found) {
 // A list of proxies per protocol gives the one for http://; a proxy that is
 // switched on but cannot be used is an error rather than a silent connection
 // around it.
-void TfrmMain::GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port) {
+void TInstallerAcquisition::GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port) {
     Enabled = false;
     Host.clear();
     Port = 0;

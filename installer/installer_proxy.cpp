@@ -2,7 +2,7 @@
 #include <cctype>
 #include <vector>
 
-#include "app/installer.h"
+#include "installer/installer.h"
 
 namespace {
 std::string Trimmed(const std::string& s) {

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/installer.h"
+#include "platform/platform.h"
+
+// The Firebird installer's acquisition, run from the installer link: the
+// installer found in the current folder, the temporary folder or on a CD, or
+// downloaded, checked and started. The main window is the one that runs it:
+// it gives the platform (with its own message boxes in front) and answers
+// what the acquisition asks of the window below.
+class TInstallerAcquisition {
+public:
+    TInstallerAcquisition(const TInstallerAcquisition&) = delete;
+    TInstallerAcquisition& operator=(const TInstallerAcquisition&) = delete;
+
+    void rUtlClick();
+    void FindInstaller(const std::string& Dir, std::string& Found);
+    void GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port);
+    void IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax);
+    void IdHTTPWork(TWorkMode AWorkMode, std::int64_t AWorkCount);
+    // While a download waits for bytes: the windows are served and a cancel
+    // on the progress window ends it (DownloadCancelled).
+    void DownloadWaiting();
+    // The digest a downloaded installer must have; the build's by default.
+    std::string InstallerSha256 = ExpectedInstallerSha256();
+
+protected:
+    // `platform` is the window's own; it is only bound here, not used, so the
+    // window may construct it after this part.
+    explicit TInstallerAcquisition(Platform& platform) : platform_(platform) {}
+    virtual ~TInstallerAcquisition() = default;
+
+    // What the acquisition asks of the window that runs it.
+    virtual bool RepairMode() const = 0;           // Ctrl+N: the installer's repair switches
+    virtual std::string InstallerUrl() const = 0;  // the link's address, for the download
+    virtual std::string GetTempDirectory() = 0;    // with its trailing backslash
+    virtual void RefreshStatus() = 0;              // the diagnosis after the link's work
+
+    Platform& platform_;
+
+private:
+    std::unique_ptr<HeldFile> HoldVerifiedInstaller(const std::string& path);
+    void SearchCdDrives(const std::string& switches);
+    void DownloadInstaller(const std::string& switches);
+    std::optional<std::vector<std::uint8_t>> FetchInstaller();
+    std::unique_ptr<HeldFile> SaveVerifiedInstaller(const std::vector<std::uint8_t>& body,
+                                                    const std::string& target);
+
+    std::int64_t FDownloadSize = 0;
+    // The HTTP client's proxy, as the window stored it until a download sets it.
+    std::string FProxyHost;
+    std::int32_t FProxyPort = 3128;
+};
