@@ -97,18 +97,30 @@ void TfrmMain::SwitchServices(const std::string& Letter, bool CreateServices) {
     const std::string server = firebird ? "FirebirdServerDefaultInstance" : "InterBaseServer";
     std::string bin = "\"";
     bin += AddTrailingBackslash(edPath.Text) + "Bin\\" + Letter;
-    CreateServerService(guardian, bin + "BGuard.EXE\" -s", AutoStart);
-    CreateServerService(server, bin + "BServer.EXE\" -s -g", DemandStart);
+    const std::string guardianLine = bin + "BGuard.EXE\" -s", serverLine = bin + "BServer.EXE\" -s -g";
+    // A name still taken is tried first: its refusal then leaves no guardian
+    // behind without its server.
+    const bool serverFirst = WaitForServiceName(guardian) && !WaitForServiceName(server);
+    if (serverFirst) CreateServerService(server, serverLine, DemandStart);
+    CreateServerService(guardian, guardianLine, AutoStart);
+    if (!serverFirst) CreateServerService(server, serverLine, DemandStart);
     StartGuardianService(guardian);
     platform_.messages.Show(ServerChanged, "Informacja", mb::OK);
+}
+
+// A service just removed keeps its name until it has stopped and the last
+// program holding it has let it go; true when it went in time.
+bool TfrmMain::WaitForServiceName(const std::string& Name) {
+    try {
+        return FSerwerInfo->WaitForServiceRemoved(Name);
+    } catch (const PlatformError& e) {
+        throw ServerSwitchFailed("Nie można utworzyć usługi " + Name + ".\r" + e.what());
+    }
 }
 
 void TfrmMain::CreateServerService(const std::string& Name, const std::string& CommandLine,
                                    std::uint32_t StartType) {
     try {
-        // A service just removed keeps its name until it has stopped and the
-        // last program holding it has let it go.
-        FSerwerInfo->WaitForServiceRemoved(Name);
         FSerwerInfo->InstallServiceOrRaise(Name, Name, CommandLine, StartType);
     } catch (const ServiceMarkedForDeletion& e) {
         throw ServerSwitchFailed("Nie można utworzyć usługi " + Name + ".\r" + e.what() + "\r" + HeldOpenAdvice);

@@ -369,6 +369,7 @@ TEST_F(Switch, AHeldServiceIsWaitedForWithinItsBoundBeforeTheError) {
     EXPECT_GE(windows.pausedMilliseconds, 10000u);
     EXPECT_LE(windows.pausedMilliseconds, 11000u);
     EXPECT_TRUE(windows.services.count(FirebirdServer));  // still marked, still there
+    EXPECT_FALSE(windows.services.count(FirebirdGuardian));  // no guardian without its server
 }
 
 TEST_F(Switch, FolderGuardComparesTheFoldersTheFileSystemResolves) {
