@@ -1,4 +1,6 @@
 // Making one server the active one: services, applications, folders.
+#include <stdexcept>
+
 #include "app/uMain.h"
 #include "common/paths.h"
 #include "installer/uWaiting.h"
@@ -10,6 +12,29 @@ constexpr std::uint32_t DemandStart = 3;
 constexpr const char* ServerChanged = "Aktywny serwer został zmieniony";
 const char* const AllServices[] = {"InterBaseGuardian", "InterBaseServer", "FirebirdGuardianDefaultInstance",
                                    "FirebirdServerDefaultInstance"};
+constexpr const char* HeldOpenAdvice =
+    "Poprzednia usługa o tej nazwie jest oznaczona do usunięcia, ale wciąż otwiera ją inny program "
+    "(zwykle konsola Usługi).\rNależy zamknąć ten program i ponownie uruchomić konfigurację.";
+
+// A switch that did not happen: its text names the service and the reason,
+// and the application's error box shows it.
+class ServerSwitchFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+const char* StateName(ServiceState state) {
+    switch (state) {
+    case ServiceState::Stopped: return "zatrzymana";
+    case ServiceState::StartPending: return "uruchamianie";
+    case ServiceState::StopPending: return "zatrzymywanie";
+    case ServiceState::Running: return "uruchomiona";
+    case ServiceState::ContinuePending: return "wznawianie";
+    case ServiceState::PausePending: return "wstrzymywanie";
+    case ServiceState::Paused: return "wstrzymana";
+    }
+    return "nieznany";
+}
 
 std::string WithoutTrailingBackslashes(std::string path) {
     while (!path.empty() && path.back() == '\\') path.pop_back();
@@ -59,8 +84,9 @@ bool TfrmMain::SwitchServer(bool CreateServices) {
     return true;
 }
 
-// The results of stopping, removing and creating are not examined: a service
-// that does not exist simply makes its call fail.
+// The results of stopping and removing are not examined: a service that does
+// not exist simply makes its call fail. Creating and starting the new
+// server's services must succeed, or the switch ends with the reason.
 void TfrmMain::SwitchServices(const std::string& Letter, bool CreateServices) {
     FSerwerInfo->CloseServerApplication(skBoth);
     for (const char* service : AllServices) FSerwerInfo->StopServiceAndWait("", service);
@@ -71,9 +97,49 @@ void TfrmMain::SwitchServices(const std::string& Letter, bool CreateServices) {
     const std::string server = firebird ? "FirebirdServerDefaultInstance" : "InterBaseServer";
     std::string bin = "\"";
     bin += AddTrailingBackslash(edPath.Text) + "Bin\\" + Letter;
-    FSerwerInfo->InstallService("", guardian, guardian, bin + "BGuard.EXE\" -s", AutoStart);
-    FSerwerInfo->InstallService("", server, server, bin + "BServer.EXE\" -s -g", DemandStart);
-    if (FSerwerInfo->StartServiceAndWait("", guardian)) platform_.messages.Show(ServerChanged, "Informacja", mb::OK);
+    const std::string guardianLine = bin + "BGuard.EXE\" -s", serverLine = bin + "BServer.EXE\" -s -g";
+    // A name still taken is tried first: its refusal then leaves no guardian
+    // behind without its server.
+    const bool serverFirst = WaitForServiceName(guardian) && !WaitForServiceName(server);
+    if (serverFirst) CreateServerService(server, serverLine, DemandStart);
+    CreateServerService(guardian, guardianLine, AutoStart);
+    if (!serverFirst) CreateServerService(server, serverLine, DemandStart);
+    StartGuardianService(guardian);
+    platform_.messages.Show(ServerChanged, "Informacja", mb::OK);
+}
+
+// A service just removed keeps its name until it has stopped and the last
+// program holding it has let it go; true when it went in time.
+bool TfrmMain::WaitForServiceName(const std::string& Name) {
+    try {
+        return FSerwerInfo->WaitForServiceRemoved(Name);
+    } catch (const PlatformError& e) {
+        throw ServerSwitchFailed("Nie można utworzyć usługi " + Name + ".\r" + e.what());
+    }
+}
+
+void TfrmMain::CreateServerService(const std::string& Name, const std::string& CommandLine,
+                                   std::uint32_t StartType) {
+    try {
+        FSerwerInfo->InstallServiceOrRaise(Name, Name, CommandLine, StartType);
+    } catch (const ServiceMarkedForDeletion& e) {
+        throw ServerSwitchFailed("Nie można utworzyć usługi " + Name + ".\r" + e.what() + "\r" + HeldOpenAdvice);
+    } catch (const PlatformError& e) {
+        throw ServerSwitchFailed("Nie można utworzyć usługi " + Name + ".\r" + e.what());
+    }
+}
+
+void TfrmMain::StartGuardianService(const std::string& Name) {
+    std::optional<ServiceStatus> status;
+    try {
+        status = FSerwerInfo->StartServiceOrRaise(Name);
+    } catch (const PlatformError& e) {
+        throw ServerSwitchFailed("Nie można uruchomić usługi " + Name + ".\r" + e.what());
+    }
+    if (!status) throw ServerSwitchFailed("Usługa " + Name + " nie została uruchomiona.\rNie można odczytać jej stanu.");
+    if (status->state != ServiceState::Running)
+        throw ServerSwitchFailed("Usługa " + Name + " nie została uruchomiona.\rOstatni odczytany stan: " +
+                                 StateName(status->state) + ".");
 }
 
 // Systems without services run the servers as applications.
@@ -88,8 +154,10 @@ void TfrmMain::MoveInterBaseAside() {
     const std::string directory = WithoutTrailingBackslashes(FSerwerInfo->GetServerDirectory(skInterBase));
     if (directory.empty() || !platform_.files.DirectoryExists(directory)) return;
     // A registry that names the new server's own folder (or one around it) as
-    // InterBase's must not take the server just set up away with it.
-    if (IsSameOrInside(edPath.Text, directory)) return;
+    // InterBase's must not take the server just set up away with it, however
+    // either is written.
+    FileSystem& files = platform_.files;
+    if (IsSameOrInside(files.FullLongPath(edPath.Text), files.FullLongPath(directory))) return;
     RenameDirectoryAside(directory);
 }
 

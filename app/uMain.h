@@ -135,6 +135,9 @@ private:
     std::string FreeTemporaryName(const std::string& FileName);
     bool ConfirmServerClose(const std::string& serverName);
     void SwitchServices(const std::string& Letter, bool CreateServices);
+    bool WaitForServiceName(const std::string& Name);
+    void CreateServerService(const std::string& Name, const std::string& CommandLine, std::uint32_t StartType);
+    void StartGuardianService(const std::string& Name);
     void SwitchApplications(TServerKind Target);
     void MoveInterBaseAside();
 

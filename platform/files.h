@@ -29,4 +29,11 @@ public:
     // Moves a directory to a new name on the same volume; false when refused
     // (the name is taken, a file in it is open).
     virtual bool RenameDirectory(const std::string& from, const std::string& to) = 0;
+    // The path as the file system resolves it, for comparing two spellings of
+    // one folder: absolute, backslashes, short (8.3) names and trailing
+    // blanks, dots and backslashes resolved, and every folder that exists
+    // written as the file system stores it (long name, its own letter case).
+    // The rest stays as written; the text unchanged when it cannot be made
+    // absolute.
+    virtual std::string FullLongPath(const std::string& path) = 0;
 };

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/errors.h"
+
 enum class ServiceState : std::uint32_t {
     Stopped = 1,
     StartPending = 2,
@@ -38,15 +40,30 @@ public:
 
     // Creates a service of its own process that may interact with the desktop
     // (type 272), run by the local system account, normal error control, no
-    // group and no dependencies; false when the manager cannot be opened for
-    // creating or the creation is refused (the name exists, for one).
-    virtual bool Create(const ServiceDefinition& definition) = 0;
+    // group and no dependencies. Raises PlatformError with the system's text
+    // when the manager cannot be opened for creating or the creation is
+    // refused (the name exists, for one), ServiceMarkedForDeletion when the
+    // name is still held by a service marked for deletion.
+    virtual void Create(const ServiceDefinition& definition) = 0;
     // Marks the service for deletion; false when it cannot be opened or marked.
     virtual bool Delete(const std::string& serviceName) = 0;
     // Opens the service to start it and query it, and starts it without
-    // arguments; false when either fails (a running service cannot start).
-    virtual bool Start(const std::string& serviceName) = 0;
+    // arguments; PlatformError with the system's text when either fails (a
+    // running service cannot start).
+    virtual void Start(const std::string& serviceName) = 0;
     // Opens the service to stop it and query it, and asks it to stop; false
     // when either fails.
     virtual bool RequestStop(const std::string& serviceName) = 0;
+    // Whether a service of this name is still registered; one marked for
+    // deletion counts until it has stopped and the last program holding it
+    // open has closed it. PlatformError when the manager cannot be asked.
+    virtual bool IsRegistered(const std::string& serviceName) = 0;
+};
+
+// The name is still held by a service marked for deletion: it goes once that
+// service has stopped and no program holds it open any more (an open Services
+// console does).
+class ServiceMarkedForDeletion : public PlatformError {
+public:
+    using PlatformError::PlatformError;
 };

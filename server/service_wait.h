@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/message_pump.h"
 #include "platform/services.h"
 #include "platform/system_info.h"
 
@@ -12,12 +13,27 @@ struct ServiceWaitLimits {
     unsigned totalMs = 60000;
     unsigned minimumPauseMs = 100;
     unsigned maximumPauseMs = 1000;
+    // Without progress (a still check point, a falling one) the wait ends
+    // early. A stop is waited for to the end: servers report STOP_PENDING
+    // with no hint and a check point that does not move while they close
+    // their connections.
+    bool endsWithoutProgress = true;
 };
 
+inline constexpr ServiceWaitLimits StopWaitLimits{.endsWithoutProgress = false};
+
 // Polls the service, starting from the status read after the request, until
-// it reaches `target`, a query fails, its check point falls, it makes no
-// progress within its wait hint or the total bound passes. True only when
-// the last status read is `target`. Time is counted in the pauses taken, so
-// the bounds hold with a scripted service too.
-bool WaitForServiceState(ServiceManager& services, SystemInfo& system, const std::string& serviceName,
-                         ServiceStatus status, ServiceState target, const ServiceWaitLimits& limits = {});
+// it reaches `target`, a query fails, the total bound passes or (when the
+// limits say so) its check point falls or makes no progress within its wait
+// hint. Gives the last status read. Time is counted in
+// the pauses taken, so the bounds hold with a scripted service too; the
+// program's windows are served after every pause.
+ServiceStatus WaitForServiceState(ServiceManager& services, SystemInfo& system, MessagePump& pump,
+                                  const std::string& serviceName, ServiceStatus status, ServiceState target,
+                                  const ServiceWaitLimits& limits = {});
+
+// Waits until no service holds the name any more (a removed one goes only
+// once it has stopped and no program holds it open), at most `totalMs`; true
+// when the name is free. The windows are served after every pause.
+bool WaitForServiceRemoval(ServiceManager& services, SystemInfo& system, MessagePump& pump,
+                           const std::string& serviceName, unsigned totalMs = 10000, unsigned pauseMs = 100);

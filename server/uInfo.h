@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "common/types.h"
@@ -31,6 +32,17 @@ public:
     bool StartServerApplication(TServerKind Kind, const std::string& Directory);
     void CloseServerApplication(TServerKind Kind);
     void SetServerDirectory(TServerKind Kind, const std::string& Directory);
+
+    // The switch's forms of InstallService and StartServiceAndWait: a refusal
+    // raises PlatformError with the system's text (ServiceMarkedForDeletion
+    // when a removed service still holds the name) instead of giving false.
+    // The start gives the last status read, nullopt when none could be read.
+    void InstallServiceOrRaise(const std::string& ServiceName, const std::string& DisplayName,
+                               const std::string& CommandLine, std::uint32_t StartType);
+    std::optional<ServiceStatus> StartServiceOrRaise(const std::string& ServiceName);
+    // Waits, bounded, until a removed service has really gone; true when no
+    // service holds the name any more.
+    bool WaitForServiceRemoved(const std::string& ServiceName);
 
 private:
     bool IsServerRunning(const std::string& serviceName, const std::string& windowClass,

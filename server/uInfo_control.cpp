@@ -1,5 +1,6 @@
 // TSerwerInfo's writing side: services, server applications, the directory.
 #include "common/paths.h"
+#include "platform/errors.h"
 #include "server/service_wait.h"
 #include "server/uInfo.h"
 
@@ -20,27 +21,54 @@ std::string InterBaseServerDirectory(const std::string& Directory) {
 bool TSerwerInfo::InstallService(const std::string&, const std::string& ServiceName,
                                  const std::string& DisplayName, const std::string& CommandLine,
                                  std::uint32_t StartType) {
-    return platform_.services.Create({ServiceName, DisplayName, CommandLine, StartType});
+    try {
+        InstallServiceOrRaise(ServiceName, DisplayName, CommandLine, StartType);
+        return true;
+    } catch (const PlatformError&) {
+        return false;
+    }
+}
+
+void TSerwerInfo::InstallServiceOrRaise(const std::string& ServiceName, const std::string& DisplayName,
+                                        const std::string& CommandLine, std::uint32_t StartType) {
+    platform_.services.Create({ServiceName, DisplayName, CommandLine, StartType});
 }
 
 bool TSerwerInfo::RemoveService(const std::string&, const std::string& ServiceName) {
     return platform_.services.Delete(ServiceName);
 }
 
+bool TSerwerInfo::WaitForServiceRemoved(const std::string& ServiceName) {
+    return WaitForServiceRemoval(platform_.services, platform_.system, platform_.pump, ServiceName);
+}
+
 bool TSerwerInfo::StartServiceAndWait(const std::string&, const std::string& ServiceName) {
-    if (!platform_.services.Start(ServiceName)) return false;
+    try {
+        const auto status = StartServiceOrRaise(ServiceName);
+        return status && status->state == ServiceState::Running;
+    } catch (const PlatformError&) {
+        return false;  // a running service refuses the start
+    }
+}
+
+std::optional<ServiceStatus> TSerwerInfo::StartServiceOrRaise(const std::string& ServiceName) {
+    platform_.services.Start(ServiceName);
     const auto status = platform_.services.QueryStatus(ServiceName);
-    if (!status) return false;
-    return WaitForServiceState(platform_.services, platform_.system, ServiceName, *status,
+    if (!status) return std::nullopt;
+    return WaitForServiceState(platform_.services, platform_.system, platform_.pump, ServiceName, *status,
                                ServiceState::Running);
 }
 
 bool TSerwerInfo::StopServiceAndWait(const std::string&, const std::string& ServiceName) {
-    if (!platform_.services.RequestStop(ServiceName)) return false;
+    const bool requested = platform_.services.RequestStop(ServiceName);
     const auto status = platform_.services.QueryStatus(ServiceName);
     if (!status) return false;
-    return WaitForServiceState(platform_.services, platform_.system, ServiceName, *status,
-                               ServiceState::Stopped);
+    // One that is stopping already (a guardian stops its server) refuses the
+    // request, and is waited for all the same: it cannot go before it stops.
+    if (!requested && status->state != ServiceState::StopPending) return false;
+    return WaitForServiceState(platform_.services, platform_.system, platform_.pump, ServiceName, *status,
+                               ServiceState::Stopped, StopWaitLimits)
+               .state == ServiceState::Stopped;
 }
 
 bool TSerwerInfo::StartServerApplication(TServerKind Kind, const std::string& Directory) {

@@ -74,6 +74,7 @@ void Win32WaitingWindow::Show(const std::string& text, bool showProgress) {
     SendMessageW(progressBar_, PBM_SETRANGE32, 0, 100);
     SendMessageW(progressBar_, PBM_SETPOS, 0, 0);
     DisableOtherWindows();
+    boxOwner_.emplace(hwnd_);
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
     SetFocus(hwnd_);
@@ -131,6 +132,7 @@ void Win32WaitingWindow::Hide() {
     // The windows come back before this one goes, so that the activation
     // returns to the window the user was working in.
     EnableOtherWindows();
+    boxOwner_.reset();
     DestroyWindow(hwnd_);
     hwnd_ = nullptr;
     progressBar_ = nullptr;
@@ -188,8 +190,10 @@ LRESULT Win32WaitingWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_TAKE_FRONT:
         if (!FClosing) {
-            SetForegroundWindow(hwnd_);
-            SetFocus(hwnd_);
+            // A box of the operation open over it comes first.
+            const HWND front = GetLastActivePopup(hwnd_);
+            SetForegroundWindow(front);
+            if (front == hwnd_) SetFocus(hwnd_);
         }
         return 0;
     case WM_COMMAND:

@@ -1,9 +1,11 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/waiting_window.h"
+#include "platform/win32/message_boxes_win32.h"
 #include "platform/win32/unique_handle.h"
 
 // TFoWaiting: the borderless progress window with its heading, picture and
@@ -48,4 +50,6 @@ private:
     bool FClosing = false;
     unsigned dpi_ = 96;
     std::vector<HWND> disabled_;
+    // The boxes raised while it is shown are its own, so it never covers them.
+    std::optional<MessageBoxOwner> boxOwner_;
 };

@@ -13,4 +13,5 @@ public:
     void RenameOver(const std::string& from, const std::string& to) override;
     void RemoveFile(const std::string& path) override;
     bool RenameDirectory(const std::string& from, const std::string& to) override;
+    std::string FullLongPath(const std::string& path) override;  // full_long_path_win32.cpp
 };

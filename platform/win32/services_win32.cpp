@@ -1,5 +1,6 @@
 #include "platform/win32/services_win32.h"
 
+#include "platform/errors.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
 
@@ -9,6 +10,17 @@ std::optional<ServiceStatus> Query(SC_HANDLE service) {
     if (!QueryServiceStatus(service, &status)) return std::nullopt;
     return ServiceStatus{static_cast<ServiceState>(status.dwCurrentState), status.dwCheckPoint,
                          status.dwWaitHint};
+}
+
+// Asked of a service whose name creation found taken. A service marked for
+// deletion refuses opening or any change of its settings with the same error;
+// a change of nothing is refused so without changing anything.
+bool IsMarkedForDeletion(SC_HANDLE manager, const std::string& serviceName) {
+    const unique_schandle service(OpenServiceW(manager, Widen(serviceName).c_str(), SERVICE_CHANGE_CONFIG));
+    if (!service) return GetLastError() == ERROR_SERVICE_MARKED_FOR_DELETE;
+    return !ChangeServiceConfigW(service.get(), SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) &&
+           GetLastError() == ERROR_SERVICE_MARKED_FOR_DELETE;
 }
 }  // namespace
 
@@ -38,14 +50,21 @@ void Win32ServiceManager::OpenWithAllAccess() {
     if (!manager) ThrowLastError();
 }
 
-bool Win32ServiceManager::Create(const ServiceDefinition& d) {
+void Win32ServiceManager::Create(const ServiceDefinition& d) {
     const unique_schandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
-    if (!manager) return false;
+    if (!manager) ThrowLastError();
     const unique_schandle service(CreateServiceW(
         manager.get(), Widen(d.name).c_str(), Widen(d.displayName).c_str(), SERVICE_ALL_ACCESS,
         SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS, d.startType, SERVICE_ERROR_NORMAL,
         Widen(d.commandLine).c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
-    return static_cast<bool>(service);
+    if (service) return;
+    const DWORD error = GetLastError();
+    // Some systems answer "exists" for a name still held by a service marked
+    // for deletion; the service itself then tells which it is.
+    if (error == ERROR_SERVICE_MARKED_FOR_DELETE ||
+        (error == ERROR_SERVICE_EXISTS && IsMarkedForDeletion(manager.get(), d.name)))
+        throw ServiceMarkedForDeletion(SystemMessage(error), error);
+    ThrowSystemError(error);
 }
 
 bool Win32ServiceManager::Delete(const std::string& serviceName) {
@@ -55,13 +74,21 @@ bool Win32ServiceManager::Delete(const std::string& serviceName) {
     return service && DeleteService(service.get());
 }
 
-bool Win32ServiceManager::Start(const std::string& serviceName) {
+void Win32ServiceManager::Start(const std::string& serviceName) {
     const unique_schandle service = OpenForControl(serviceName, SERVICE_START | SERVICE_QUERY_STATUS);
-    return service && StartServiceW(service.get(), 0, nullptr);
+    if (!service || !StartServiceW(service.get(), 0, nullptr)) ThrowLastError();
 }
 
 bool Win32ServiceManager::RequestStop(const std::string& serviceName) {
     const unique_schandle service = OpenForControl(serviceName, SERVICE_STOP | SERVICE_QUERY_STATUS);
     SERVICE_STATUS status{};
     return service && ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
+}
+
+bool Win32ServiceManager::IsRegistered(const std::string& serviceName) {
+    if (OpenForControl(serviceName, SERVICE_QUERY_STATUS)) return true;
+    const DWORD error = GetLastError();
+    if (!connection_) ThrowSystemError(error);
+    // Refused (a service marked for deletion may refuse opening) is still there.
+    return error != ERROR_SERVICE_DOES_NOT_EXIST && error != ERROR_INVALID_NAME;
 }

@@ -11,10 +11,11 @@ class Win32ServiceManager final : public ServiceManager {
 public:
     std::optional<ServiceStatus> QueryStatus(const std::string& serviceName) override;
     void OpenWithAllAccess() override;
-    bool Create(const ServiceDefinition& definition) override;
+    void Create(const ServiceDefinition& definition) override;
     bool Delete(const std::string& serviceName) override;
-    bool Start(const std::string& serviceName) override;
+    void Start(const std::string& serviceName) override;
     bool RequestStop(const std::string& serviceName) override;
+    bool IsRegistered(const std::string& serviceName) override;
 
 private:
     unique_schandle OpenForControl(const std::string& serviceName, DWORD access);

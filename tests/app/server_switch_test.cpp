@@ -151,7 +151,8 @@ TEST_F(Switch, GuardianThatDoesNotStartGivesNoSuccessMessage) {
     TfrmMain& f = Shown();
     windows.startScripts[FirebirdGuardian] = {{ServiceState::StartPending, 1, 3000}};
     windows.boxAnswers = {mb::IdYes};
-    EXPECT_TRUE(f.SwitchServer(true));
+    // A switch that did not happen now says so instead of returning.
+    EXPECT_THROW(f.SwitchServer(true), std::runtime_error);
     for (const auto& box : windows.shownBoxes) EXPECT_NE(box.text, "Aktywny serwer został zmieniony");
     EXPECT_LE(windows.pausedMilliseconds, 61000u);
     EXPECT_FALSE(windows.waitingShown);
@@ -253,6 +254,167 @@ TEST_F(Switch, OutsideTheNtFamilyServersRunAsApplications) {
             return b.text == "Aktywny serwer został zmieniony" && b.flags == mb::IconInformation;
         });
         EXPECT_EQ(told, windowAppears);
+    }
+}
+// The workstation: every server service takes 10 s to stop, reporting
+// STOP_PENDING with a wait hint of 0 and a check point that does not move.
+TEST_F(Switch, ServicesSlowToStopAreWaitedForAndTheSwitchCompletes) {
+    AddService(windows, FirebirdGuardian, GuardianCommand, 2, ServiceState::Running);
+    AddService(windows, FirebirdServer, ServerCommand, 3, ServiceState::Running);
+    for (const auto& s : {InterBaseGuardian, InterBaseServer, FirebirdGuardian, FirebirdServer})
+        windows.stopDelays[s] = 10000;
+    TfrmMain& f = Shown();
+    windows.boxAnswers = {mb::IdYes, mb::IdYes};
+    EXPECT_TRUE(f.SwitchServer(true));
+
+    ASSERT_EQ(windows.shownBoxes.size(), 3u);  // both warnings, then the success
+    EXPECT_EQ(windows.shownBoxes[2].text, "Aktywny serwer został zmieniony");
+    EXPECT_FALSE(windows.services.count(InterBaseGuardian));
+    EXPECT_FALSE(windows.services.count(InterBaseServer));
+    EXPECT_EQ(windows.serviceConfigs.at(FirebirdGuardian).commandLine, GuardianCommand);
+    EXPECT_EQ(windows.serviceConfigs.at(FirebirdServer).commandLine, ServerCommand);
+    EXPECT_EQ(windows.services[FirebirdGuardian].state, ServiceState::Running);
+    EXPECT_EQ(windows.services[FirebirdServer].state, ServiceState::Running);
+    // Four stops of 10 s each, waited for one after the other.
+    EXPECT_GE(windows.pausedMilliseconds, 40000u);
+    EXPECT_LE(windows.pausedMilliseconds, 41000u);
+    // The windows were served after every pause.
+    const auto pauses = std::count_if(windows.calls.begin(), windows.calls.end(),
+                                      [](const std::string& c) { return c.starts_with("Pause"); });
+    EXPECT_GE(windows.processedMessages, pauses);
+    EXPECT_FALSE(windows.waitingShown);
+}
+
+// A guardian stops its server itself: the server is stopping already when
+// asked, refuses the request, and is still waited for, longer than a removed
+// service is.
+TEST_F(Switch, AServerStoppingAlreadyIsWaitedForBeforeItsNameIsUsedAgain) {
+    AddService(windows, FirebirdGuardian, GuardianCommand, 2, ServiceState::Running);
+    AddService(windows, FirebirdServer, ServerCommand, 3, ServiceState::Running);
+    windows.serviceStopsAlso[FirebirdGuardian] = FirebirdServer;
+    windows.stopDelays[FirebirdGuardian] = 2000;
+    windows.stopDelays[FirebirdServer] = 25000;
+    TfrmMain& f = Shown();
+    windows.boxAnswers = {mb::IdYes, mb::IdYes};
+    EXPECT_TRUE(f.SwitchServer(true));
+    EXPECT_EQ(windows.shownBoxes.back().text, "Aktywny serwer został zmieniony");
+    EXPECT_GE(windows.pausedMilliseconds, 25000u);
+    EXPECT_LE(windows.pausedMilliseconds, 26000u);
+}
+
+struct FailedSwitch {
+    const char* name;
+    std::function<void(SimulatedWindows&)> prepare;
+    std::vector<std::string> textParts;  // in this order
+};
+
+TEST_F(Switch, AFailedSwitchSaysWhatStoppedItAndLeavesNothingHalfDone) {
+    const std::string advice = "Należy zamknąć ten program i ponownie uruchomić konfigurację.";
+    const FailedSwitch cases[] = {
+        {"the server's name held by a service marked for deletion",
+         [](SimulatedWindows& w) {
+             AddService(w, FirebirdServer, ServerCommand, 3, ServiceState::Running);
+             w.servicesHeldOpen.insert(FirebirdServer);
+         },
+         {"Nie można utworzyć usługi FirebirdServerDefaultInstance.",
+          "Określona usługa została oznaczona do usunięcia.", "(zwykle konsola Usługi)", advice}},
+        {"the manager refuses", [](SimulatedWindows& w) { w.serviceManagerReachable = false; },
+         {"Nie można utworzyć usługi FirebirdGuardianDefaultInstance.\rOdmowa dostępu."}},
+        {"the start refused",
+         [](SimulatedWindows& w) { w.refusedStarts[FirebirdGuardian] = "Nie można uruchomić programu usługi."; },
+         {"Nie można uruchomić usługi FirebirdGuardianDefaultInstance.\rNie można uruchomić programu usługi."}},
+        {"the guardian stops again at once",
+         [](SimulatedWindows& w) {
+             w.startScripts[FirebirdGuardian] = {{ServiceState::StartPending, 0, 0}, {ServiceState::Stopped, 0, 0}};
+         },
+         {"Usługa FirebirdGuardianDefaultInstance nie została uruchomiona.\rOstatni odczytany stan: zatrzymana."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        Platform p = w.platform();
+        InterBaseRunsFirebirdInstalled(w);
+        TfrmMain f(p);
+        f.FormShow();
+        c.prepare(w);
+        w.shownBoxes.clear();
+        w.boxAnswers = {mb::IdYes, mb::IdYes};
+        std::string text;
+        try {
+            f.SwitchServer(true);
+        } catch (const std::exception& e) {
+            text = e.what();
+        }
+        std::size_t at = 0;
+        for (const auto& part : c.textParts) {
+            const std::size_t found = text.find(part, at);
+            EXPECT_NE(found, std::string::npos) << "\"" << part << "\" in \"" << text << "\"";
+            if (found != std::string::npos) at = found + part.size();
+        }
+        for (const auto& box : w.shownBoxes) EXPECT_NE(box.text, "Aktywny serwer został zmieniony");
+        EXPECT_FALSE(w.waitingShown);
+        EXPECT_FALSE(w.hourglassCursor);
+        // Nothing more is done: the client library and InterBase's folder stay.
+        EXPECT_EQ(f.SerwerInfo()->GetFileVersionString("gds32.dll", true), "6.0.2.0");
+        EXPECT_TRUE(w.DirectoryExists(InterBaseDir));
+    }
+}
+
+TEST_F(Switch, AHeldServiceIsWaitedForWithinItsBoundBeforeTheError) {
+    AddService(windows, FirebirdServer, ServerCommand, 3, ServiceState::Running);
+    windows.servicesHeldOpen.insert(FirebirdServer);
+    TfrmMain& f = Shown();
+    windows.boxAnswers = {mb::IdYes, mb::IdYes};
+    EXPECT_THROW(f.SwitchServer(true), std::runtime_error);
+    EXPECT_GE(windows.pausedMilliseconds, 10000u);
+    EXPECT_LE(windows.pausedMilliseconds, 11000u);
+    EXPECT_TRUE(windows.services.count(FirebirdServer));  // still marked, still there
+    EXPECT_FALSE(windows.services.count(FirebirdGuardian));  // no guardian without its server
+}
+
+TEST_F(Switch, FolderGuardComparesTheFoldersTheFileSystemResolves) {
+    const std::string firebirdParent = "C:\\Program Files\\Firebird";
+    struct Case {
+        const char* name;
+        std::string interBaseRoot, firebirdPath;
+        bool moved;
+    } cases[] = {
+        {"same folder, short names", "C:\\PROGRA~1\\Firebird\\FIREBI~1\\", FirebirdDir, false},
+        {"same folder, slashes", "C:/Program Files/Firebird/Firebird_2_5/", FirebirdDir, false},
+        {"same folder, trailing blank", FirebirdDir + " ", FirebirdDir, false},
+        {"same folder, trailing backslash", FirebirdDir + "\\", FirebirdDir, false},
+        {"same folder, other case outside ASCII", "C:\\Serwery\\ŻÓŁW\\", "C:\\serwery\\żółw", false},
+        {"same folder through its parent", "C:\\Serwery\\Inne\\..\\Żółw", "C:\\Serwery\\Żółw", false},
+        {"Firebird inside InterBase", "c:\\program files\\FIREBIRD\\", FirebirdDir, false},
+        {"Firebird inside InterBase, short name", "C:\\PROGRA~1\\Firebird", FirebirdDir + "\\bin\\..", false},
+        {"a sibling", "C:\\IB", "C:\\IB2", true},
+        {"a sibling that begins the same, other case", "c:\\serwery\\żółw", "C:\\Serwery\\ŻÓŁW2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        Platform p = w.platform();
+        InterBaseRunsFirebirdInstalled(w);
+        w.AddDirectory(firebirdParent);
+        w.AddDirectory("C:\\Serwery");
+        w.AddDirectory("C:\\Serwery\\Inne");
+        w.AddDirectory("C:\\Serwery\\Żółw");
+        w.AddDirectory("C:\\Serwery\\Żółw2");
+        w.AddDirectory("C:\\IB");
+        w.AddDirectory("C:\\IB2");
+        w.shortNames["C:\\PROGRA~1"] = "C:\\Program Files";
+        w.shortNames["C:\\Program Files\\Firebird\\FIREBI~1"] = FirebirdDir;
+        w.SetRegistryString(RootKey::LocalMachine, InterBaseKey, "RootDirectory", c.interBaseRoot);
+        TfrmMain f(p);
+        f.FormShow();
+        f.edPath.Text = c.firebirdPath;
+        f.cbSerwer.ItemIndex = 1;
+        w.calls.clear();
+        w.boxAnswers = {mb::IdYes};
+        EXPECT_TRUE(f.SwitchServer(true));
+        const bool renamed = std::any_of(w.calls.begin(), w.calls.end(),
+                                         [](const std::string& call) { return call.starts_with("RenameDirectory"); });
+        EXPECT_EQ(renamed, c.moved);
     }
 }
 }  // namespace

@@ -38,9 +38,10 @@ public:
         return Timed(spent, [&] { return inner_.QueryStatus(n); });
     }
     void OpenWithAllAccess() override { Timed(spent, [&] { inner_.OpenWithAllAccess(); }); }
-    bool Create(const ServiceDefinition& d) override { return Timed(spent, [&] { return inner_.Create(d); }); }
+    void Create(const ServiceDefinition& d) override { Timed(spent, [&] { inner_.Create(d); }); }
     bool Delete(const std::string& n) override { return Timed(spent, [&] { return inner_.Delete(n); }); }
-    bool Start(const std::string& n) override { return Timed(spent, [&] { return inner_.Start(n); }); }
+    void Start(const std::string& n) override { Timed(spent, [&] { inner_.Start(n); }); }
+    bool IsRegistered(const std::string& n) override { return Timed(spent, [&] { return inner_.IsRegistered(n); }); }
     bool RequestStop(const std::string& n) override { return Timed(spent, [&] { return inner_.RequestStop(n); }); }
 
 private:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/errors.h"
 #include "server/uInfo.h"
 #include "tests/support/switch_workstation.h"
@@ -91,6 +93,65 @@ TEST_F(ServiceControl, StopWaitsForStoppedAndIsFalseWithoutAStatus) {
     AddService(windows, InterBaseGuardian, "x", 2, ServiceState::Running);
     windows.stopScripts[InterBaseGuardian] = {Pending(3, 0, ServiceState::StopPending)};
     EXPECT_FALSE(info.StopServiceAndWait("", InterBaseGuardian));
+}
+
+// Servers report STOP_PENDING with no hint and a still check point while they
+// close their connections: a stop is waited for until it happens or the
+// total bound passes.
+TEST_F(ServiceControl, StopWaitsWhateverTheHintUntilStoppedOrTheTotalBound) {
+    const ServiceStatus stopped{ServiceState::Stopped, 0, 0};
+    struct Case {
+        const char* name;
+        std::function<void(SimulatedWindows&)> prepare;
+        bool result;
+        unsigned minPaused, maxPaused;
+    } cases[] = {
+        {"10 s with hint 0 and a still check point",
+         [](SimulatedWindows& w) { w.stopDelays[InterBaseServer] = 10000; }, true, 10000, 10100},
+        {"a check point that falls on the way",
+         [&](SimulatedWindows& w) {
+             w.stopScripts[InterBaseServer] = {Pending(5, 2000, ServiceState::StopPending),
+                                               Pending(1, 2000, ServiceState::StopPending), stopped};
+         },
+         true, 400, 400},
+        {"never stops", [](SimulatedWindows& w) { w.stopScripts[InterBaseServer] = {Pending(0, 0, ServiceState::StopPending)}; },
+         false, 60000, 61000},
+        {"stopping already: the request is refused, the stop still waited for",
+         [](SimulatedWindows& w) {
+             w.stopDelays[InterBaseServer] = 5000;
+             w.RequestStop(InterBaseServer);
+         },
+         true, 5000, 5100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        Platform p = w.platform();
+        TSerwerInfo i(p);
+        AddService(w, InterBaseServer, "x", 3, ServiceState::Running);
+        c.prepare(w);
+        EXPECT_EQ(i.StopServiceAndWait("", InterBaseServer), c.result);
+        EXPECT_GE(w.pausedMilliseconds, c.minPaused);
+        EXPECT_LE(w.pausedMilliseconds, c.maxPaused);
+        EXPECT_GE(w.processedMessages, static_cast<int>(w.pausedMilliseconds / 1000));
+    }
+}
+
+TEST_F(ServiceControl, ARemovedServiceIsWaitedForUntilItsNameIsFree) {
+    AddService(windows, FirebirdGuardian, "x", 2, ServiceState::Stopped);
+    ASSERT_TRUE(info.RemoveService("", FirebirdGuardian));
+    EXPECT_TRUE(info.WaitForServiceRemoved(FirebirdGuardian));
+    EXPECT_EQ(windows.pausedMilliseconds, 0u);
+
+    // Held open by another program: the name stays taken past the bound.
+    AddService(windows, FirebirdServer, "x", 3, ServiceState::Stopped);
+    windows.servicesHeldOpen.insert(FirebirdServer);
+    ASSERT_TRUE(info.RemoveService("", FirebirdServer));
+    EXPECT_FALSE(info.WaitForServiceRemoved(FirebirdServer));
+    EXPECT_GE(windows.pausedMilliseconds, 10000u);
+    EXPECT_LE(windows.pausedMilliseconds, 10100u);
+    EXPECT_THROW(info.InstallServiceOrRaise(FirebirdServer, FirebirdServer, "x", 3), ServiceMarkedForDeletion);
+    EXPECT_FALSE(info.InstallService("", FirebirdServer, FirebirdServer, "x", 3));
 }
 
 TEST_F(ServiceControl, InstallAndRemove) {

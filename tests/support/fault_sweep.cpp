@@ -64,13 +64,9 @@ public:
         if (Fault("OpenWithAllAccess") != Outcome::Pass) throw Injected("OpenWithAllAccess");
         inner_.OpenWithAllAccess();
     }
-    bool Create(const ServiceDefinition& definition) override {
-        switch (Fault("Create")) {
-        case Outcome::Pass: break;
-        case Outcome::Fail: return false;
-        case Outcome::Raise: throw Injected("Create");
-        }
-        return inner_.Create(definition);
+    void Create(const ServiceDefinition& definition) override {
+        if (Fault("Create") != Outcome::Pass) throw Injected("Create");
+        inner_.Create(definition);
     }
     bool Delete(const std::string& serviceName) override {
         switch (Fault("Delete")) {
@@ -80,13 +76,13 @@ public:
         }
         return inner_.Delete(serviceName);
     }
-    bool Start(const std::string& serviceName) override {
-        switch (Fault("Start")) {
-        case Outcome::Pass: break;
-        case Outcome::Fail: return false;
-        case Outcome::Raise: throw Injected("Start");
-        }
-        return inner_.Start(serviceName);
+    void Start(const std::string& serviceName) override {
+        if (Fault("Start") != Outcome::Pass) throw Injected("Start");
+        inner_.Start(serviceName);
+    }
+    bool IsRegistered(const std::string& serviceName) override {
+        if (Fault("IsRegistered") != Outcome::Pass) throw Injected("IsRegistered");
+        return inner_.IsRegistered(serviceName);
     }
     bool RequestStop(const std::string& serviceName) override {
         switch (Fault("RequestStop")) {
@@ -243,6 +239,15 @@ public:
         case Outcome::Raise: throw Injected("RemoveFile");
         }
         inner_.RemoveFile(path);
+    }
+    // Failing, the path comes back as written.
+    std::string FullLongPath(const std::string& path) override {
+        switch (Fault("FullLongPath")) {
+        case Outcome::Pass: break;
+        case Outcome::Fail: return path;
+        case Outcome::Raise: throw Injected("FullLongPath");
+        }
+        return inner_.FullLongPath(path);
     }
     bool RenameDirectory(const std::string& from, const std::string& to) override {
         switch (Fault("RenameDirectory")) {

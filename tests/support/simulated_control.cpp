@@ -7,19 +7,27 @@
 
 void SimulatedWindows::SetServiceState(const std::string& name, ServiceStatus status) {
     services[name] = status;
-    if (status.state == ServiceState::Stopped && servicesMarkedForDeletion.erase(name)) {
+    if (status.state == ServiceState::Stopped && !servicesHeldOpen.count(name) &&
+        servicesMarkedForDeletion.erase(name)) {
         services.erase(name);
         serviceConfigs.erase(name);
         pendingStatuses_.erase(name);
     }
 }
 
-bool SimulatedWindows::Create(const ServiceDefinition& d) {
+namespace {
+const std::string AccessDenied = "Odmowa dostępu.";
+const std::string NoSuchService = "Określona usługa nie istnieje jako zainstalowana usługa.";
+const std::string MarkedForDeletion = "Określona usługa została oznaczona do usunięcia.";
+}  // namespace
+
+void SimulatedWindows::Create(const ServiceDefinition& d) {
     calls.push_back("CreateService " + d.name + " " + d.commandLine);
-    if (!serviceManagerReachable || services.count(d.name)) return false;
+    if (!serviceManagerReachable) throw PlatformError(AccessDenied, 5);
+    if (servicesMarkedForDeletion.count(d.name)) throw ServiceMarkedForDeletion(MarkedForDeletion, 1072);
+    if (services.count(d.name)) throw PlatformError("Określona usługa już istnieje.", 1073);
     services[d.name] = ServiceStatus{ServiceState::Stopped, 0, 0};
     serviceConfigs[d.name] = ServiceConfig{d.displayName, d.commandLine, d.startType, 272};
-    return true;
 }
 
 bool SimulatedWindows::Delete(const std::string& name) {
@@ -30,10 +38,21 @@ bool SimulatedWindows::Delete(const std::string& name) {
     return true;
 }
 
-bool SimulatedWindows::Start(const std::string& name) {
+bool SimulatedWindows::IsRegistered(const std::string& name) {
+    calls.push_back("IsRegistered " + name);
+    if (!serviceManagerReachable) throw PlatformError(AccessDenied, 5);
+    return services.count(name) > 0;
+}
+
+void SimulatedWindows::Start(const std::string& name) {
     calls.push_back("StartService " + name);
-    if (!serviceManagerReachable || !services.count(name) || servicesMarkedForDeletion.count(name)) return false;
-    if (services[name].state != ServiceState::Stopped) return false;
+    if (!serviceManagerReachable) throw PlatformError(AccessDenied, 5);
+    if (!services.count(name)) throw PlatformError(NoSuchService, 1060);
+    if (servicesMarkedForDeletion.count(name)) throw ServiceMarkedForDeletion(MarkedForDeletion, 1072);
+    if (services[name].state != ServiceState::Stopped)
+        throw PlatformError("Jedno wystąpienie usługi jest już uruchomione.", 1056);
+    if (auto refused = refusedStarts.find(name); refused != refusedStarts.end())
+        throw PlatformError(refused->second, 1053);
     auto script = startScripts.find(name);
     if (script == startScripts.end() || script->second.empty()) {
         SetServiceState(name, {ServiceState::Running, 0, 0});
@@ -46,22 +65,35 @@ bool SimulatedWindows::Start(const std::string& name) {
     if (also != serviceStartsAlso.end() && services.count(also->second) &&
         services[also->second].state == ServiceState::Stopped)
         SetServiceState(also->second, {ServiceState::Running, 0, 0});
-    return true;
 }
 
 bool SimulatedWindows::RequestStop(const std::string& name) {
     calls.push_back("StopService " + name);
     if (!serviceManagerReachable || !services.count(name)) return false;
-    if (services[name].state == ServiceState::Stopped) return false;
+    // Stopping already, or stopped: the control is refused.
+    const ServiceState state = services[name].state;
+    if (state == ServiceState::Stopped || state == ServiceState::StopPending) return false;
+    BeginStop(name);
+    auto also = serviceStopsAlso.find(name);
+    if (also != serviceStopsAlso.end() && services.count(also->second) &&
+        services[also->second].state == ServiceState::Running)
+        BeginStop(also->second);
+    return true;
+}
+
+void SimulatedWindows::BeginStop(const std::string& name) {
     auto script = stopScripts.find(name);
-    if (script == stopScripts.end() || script->second.empty()) {
+    if (auto delay = stopDelays.find(name); delay != stopDelays.end()) {
+        pendingStatuses_.erase(name);
+        stopsAt_[name] = pausedMilliseconds + delay->second;
+        SetServiceState(name, {ServiceState::StopPending, 0, 0});
+    } else if (script == stopScripts.end() || script->second.empty()) {
         pendingStatuses_.erase(name);
         SetServiceState(name, {ServiceState::Stopped, 0, 0});
     } else {
         pendingStatuses_[name].assign(script->second.begin(), script->second.end());
         SetServiceState(name, script->second.front());
     }
-    return true;
 }
 
 void SimulatedWindows::PostClose(const std::string& className, const std::string& title) {

@@ -21,10 +21,28 @@ private:
 };
 }  // namespace
 
+// Names compare as the file system compares them: without regard to case,
+// the accented capitals of Latin-1 and Latin Extended-A (Polish among them)
+// included.
 std::string SimulatedWindows::Fold(const std::string& s) {
-    std::string out = s;
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const auto next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0u;
+        if ((c == 0xC3 || c == 0xC4 || c == 0xC5) && (next & 0xC0) == 0x80) {
+            unsigned code = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+            if (code >= 0xC0 && code <= 0xDE && code != 0xD7) code += 0x20;
+            else if (code >= 0x100 && code <= 0x17F && code != 0x138 && code != 0x149 && code != 0x178 && code != 0x17F &&
+                     ((code < 0x138 || (code > 0x149 && code < 0x178)) ? code % 2 == 0 : code % 2 == 1))
+                code += 1;
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+            ++i;
+            continue;
+        }
+        out += static_cast<char>(std::tolower(c));
+    }
     return out;
 }
 
@@ -77,6 +95,12 @@ std::optional<ServiceStatus> SimulatedWindows::QueryStatus(const std::string& se
     if (!serviceManagerReachable) return std::nullopt;
     auto it = services.find(serviceName);
     if (it == services.end()) return std::nullopt;
+    if (auto slow = stopsAt_.find(serviceName); slow != stopsAt_.end() && pausedMilliseconds >= slow->second) {
+        stopsAt_.erase(slow);
+        const ServiceStatus stopped{ServiceState::Stopped, 0, 0};
+        SetServiceState(serviceName, stopped);
+        return stopped;
+    }
     auto pending = pendingStatuses_.find(serviceName);
     if (pending != pendingStatuses_.end() && !pending->second.empty()) {
         const ServiceStatus next = pending->second.front();
@@ -131,6 +155,39 @@ std::vector<std::string> SimulatedWindows::LocalHostAddresses() {
 bool SimulatedWindows::FileExists(const std::string& path) {
     calls.push_back("FileExists " + path);
     return files_.count(Fold(path)) > 0;
+}
+
+std::string SimulatedWindows::FullLongPath(const std::string& path) {
+    calls.push_back("FullLongPath " + path);
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '/', '\\');
+    if (p.size() < 2 || p[1] != ':') return path;
+    std::vector<std::string> parts;
+    for (std::size_t start = 3; start <= p.size();) {
+        const std::size_t end = std::min(p.find('\\', start), p.size());
+        parts.push_back(p.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string out = p.substr(0, 2);
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string part = parts[i];
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!kept.empty()) kept.pop_back();
+            continue;
+        }
+        if (i + 1 == parts.size())  // the last name loses its trailing blanks and dots
+            while (!part.empty() && (part.back() == ' ' || part.back() == '.')) part.pop_back();
+        if (!part.empty()) kept.push_back(part);
+    }
+    for (const auto& part : kept) {
+        out += "\\" + part;
+        for (const auto& [shortPath, longPath] : shortNames)
+            if (Fold(shortPath) == Fold(out)) out = longPath;
+        if (directories_.count(Fold(out))) out = Fold(out);  // stored folded: the stored spelling
+    }
+    return kept.empty() ? out + "\\" : out;
 }
 
 bool SimulatedWindows::DirectoryExists(const std::string& path) {

@@ -131,14 +131,26 @@ public:
     // per status query; the last one stays. Without one the service reaches
     // its target at once.
     std::map<std::string, std::vector<ServiceStatus>> startScripts, stopScripts;
+    // Starts refused with this system text (the program cannot run, say).
+    std::map<std::string, std::string> refusedStarts;
     // Starting the first also starts the second (a guardian and its server).
     std::map<std::string, std::string> serviceStartsAlso;
+    // Stopping the first also stops the second (a guardian stops its server).
+    std::map<std::string, std::string> serviceStopsAlso;
     // Marked for deletion while still running: gone once stopped.
     std::set<std::string> servicesMarkedForDeletion;
+    // Held open by another program (an open Services console): marked for
+    // deletion, such a service stays until the test lets it go.
+    std::set<std::string> servicesHeldOpen;
+    // Stopping takes this long in paused time: STOP_PENDING with a wait hint
+    // of 0 and a check point that does not move, then stopped.
+    std::map<std::string, unsigned> stopDelays;
     // Registry keys whose writes are refused with this system text.
     std::map<std::string, std::string> refusedRegistryWrites;
     // Directories that cannot be moved (a file in them is open).
     std::set<std::string> directoriesInUse;
+    // Short (8.3) names: the full short path -> the full long path.
+    std::map<std::string, std::string> shortNames;
 
     // --- processes: a program started opens the window of its path, if any
     std::vector<std::string> startedProcesses;
@@ -224,9 +236,11 @@ public:
     void Show(const std::string& text, bool showProgress) override;
     void SetProgress(int position) override;
     void Hide() override;
-    bool Create(const ServiceDefinition& definition) override;
+    void Create(const ServiceDefinition& definition) override;
     bool Delete(const std::string& serviceName) override;
-    bool Start(const std::string& serviceName) override;
+    void Start(const std::string& serviceName) override;
+    bool IsRegistered(const std::string& serviceName) override;
+    std::string FullLongPath(const std::string& path) override;
     bool RequestStop(const std::string& serviceName) override;
     void PostClose(const std::string& className, const std::string& title) override;
     bool KeyExists(RootKey root, const std::string& key) override;
@@ -257,7 +271,9 @@ private:
     friend class SimulatedHeldFile;
     std::multiset<std::string> heldFiles_;
     void SetServiceState(const std::string& name, ServiceStatus status);
+    void BeginStop(const std::string& name);
     std::map<std::string, std::deque<ServiceStatus>> pendingStatuses_;
+    std::map<std::string, unsigned> stopsAt_;  // paused time at which a slow stop ends
     static std::string Fold(const std::string& s);
     std::map<std::pair<RootKey, std::string>, std::map<std::string, RegistryValue>> registry_;
     void MoveFileState(const std::string& from, const std::string& to);

@@ -1,12 +1,17 @@
 // Service control through the real service manager, with the stand-ins run as
 // services: create, start (the guardian starts its server), stop, remove; a
 // service that never finishes starting; a server application closed through
-// its window; the server directory written to the registry.
+// its window; the server directory written to the registry; a slow stop with
+// no hint, a service kept from deletion by another program; one folder
+// written in several ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "app/win32/win32_platform.h"
+#include "server/service_wait.h"
 #include "server/uInfo.h"
 #include "tests/win32/win32_test_support.h"
 
@@ -98,6 +103,94 @@ TEST_F(ServiceControlTest, AServiceStuckStartingEndsTheWaitWithinItsBound) {
     const auto status = platform.services.QueryStatus(Guardian);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->state, ServiceState::StartPending);
+}
+
+// STOP_PENDING for 10 s with a wait hint of 0 and a check point that does not
+// move; asked a second time while stopping, the service refuses the request
+// and is waited for all the same.
+TEST_F(ServiceControlTest, AStopWithNoHintAndAStillCheckPointIsWaitedForToTheEnd) {
+    ASSERT_TRUE(info.InstallService("", Server, Server, "\"" + Fixture(L"FBServer.EXE") + "\" -s -d 10 -n -t 60", 3));
+    ASSERT_TRUE(info.StartServiceAndWait("", Server));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(platform.services.RequestStop(Server));
+    std::this_thread::sleep_for(1500ms);
+    const auto stopping = platform.services.QueryStatus(Server);
+    ASSERT_TRUE(stopping.has_value());
+    EXPECT_EQ(stopping->state, ServiceState::StopPending);
+    EXPECT_EQ(stopping->waitHint, 0u);
+    EXPECT_EQ(stopping->checkPoint, 0u);
+    EXPECT_TRUE(info.StopServiceAndWait("", Server));
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(waited, 9500ms);
+    EXPECT_LT(waited, 20s);
+    EXPECT_EQ(platform.services.QueryStatus(Server)->state, ServiceState::Stopped);
+}
+
+// As an open Services console does: the removed service keeps its name, and
+// creating one of that name is refused as such, until the program lets go.
+TEST_F(ServiceControlTest, AServiceHeldOpenByAnotherProgramKeepsItsNameUntilLetGo) {
+    const std::string line = "\"" + Fixture(L"FBServer.EXE") + "\" -s -g -t 60";
+    ASSERT_TRUE(info.InstallService("", Server, Server, line, 3));
+    ChildProcess holder(FixturePath(L"FBGuard.EXE"), L"-a -o FirebirdServerDefaultInstance -t 60");
+    ASSERT_TRUE(WaitUntil([&] { return platform.windows.Exists("fb_Guard", "Firebird Guardian"); }, 20s));
+
+    ASSERT_TRUE(info.RemoveService("", Server));
+    EXPECT_TRUE(platform.services.IsRegistered(Server));
+    EXPECT_FALSE(WaitForServiceRemoval(platform.services, platform.system, platform.pump, Server, 1000));
+    try {
+        info.InstallServiceOrRaise(Server, Server, line, 3);
+        ADD_FAILURE() << "the name is still taken";
+    } catch (const ServiceMarkedForDeletion& e) {
+        std::printf("creation refused: %s (error %u)\n", e.what(), e.code());
+        EXPECT_GT(std::string(e.what()).size(), 0u);
+    }
+
+    platform.windows.PostClose("fb_Guard", "Firebird Guardian");
+    ASSERT_TRUE(holder.WaitForExit(10s));
+    const auto released = std::chrono::steady_clock::now();
+    EXPECT_TRUE(info.WaitForServiceRemoved(Server));
+    std::printf("name free %.0f ms after the holder ended\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - released).count());
+    EXPECT_NO_THROW(info.InstallServiceOrRaise(Server, Server, line, 3));
+    EXPECT_FALSE(platform.services.IsRegistered("NoSuchServiceAtAll"));
+}
+
+// One folder written in every way an administrator or an installer might,
+// and a sibling whose name begins the same.
+TEST_F(ServiceControlTest, OneFolderHowEverItIsWritten) {
+    TempFolder scratch;
+    const std::wstring parent = scratch.Path() + L"\\Serwery Żółw";
+    const std::wstring folder = parent + L"\\Firebird_2_5";
+    ASSERT_TRUE(CreateDirectoryW(parent.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((folder + L"2").c_str(), nullptr));
+    const std::string canonical = platform.files.FullLongPath(Utf8(folder));
+    wchar_t shortName[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(folder.c_str(), shortName, MAX_PATH), 0u);
+    std::wstring slashed = folder;
+    std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+    std::wstring upper = folder;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    struct Case {
+        const char* name;
+        std::wstring spelling;
+        bool same;
+    } cases[] = {
+        {"as created", folder, true},
+        {"8.3 short names", shortName, true},
+        {"slashes", slashed, true},
+        {"trailing blank", folder + L" ", true},
+        {"trailing backslash", folder + L"\\", true},
+        {"capitals, Polish ones too", upper, true},
+        {"through its parent", folder + L"\\..\\Firebird_2_5", true},
+        {"a sibling", folder + L"2", false},
+    };
+    std::printf("canonical: %s\nshort: %s\n", canonical.c_str(), Utf8(shortName).c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform.files.FullLongPath(Utf8(c.spelling)) == canonical, c.same)
+            << Utf8(c.spelling) << " -> " << platform.files.FullLongPath(Utf8(c.spelling));
+    }
 }
 
 TEST_F(ServiceControlTest, ServerApplicationStartedAndClosedThroughItsWindow) {
