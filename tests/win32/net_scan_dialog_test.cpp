@@ -13,7 +13,7 @@
 
 #include "netscan/uQelFoNetScan.h"
 #include "netscan/win32/net_scan_dialog.h"
-#include "platform/win32/win32_platform.h"
+#include "app/win32/win32_platform.h"
 
 namespace {
 constexpr UINT WorkerCallMessage = WM_APP + 2;
