@@ -61,7 +61,27 @@ bool InstallerOnCd(TfrmMain& form, Platform& platform) {
     return false;
 }
 
-int RunSilent(TfrmMain& form, ActionLog& log, VerdictLog& verdicts) {
+// Firebird's guardian reports running before it has started the server; the
+// last diagnosis waits for the server while the guardian runs, within a bound,
+// rather than judging a workstation that is still starting.
+void WaitForFirebirdServer(TfrmMain& form, Platform& platform, ActionLog& log) {
+    constexpr unsigned StepMs = 250;
+    constexpr unsigned BoundMs = 30'000;
+    TSerwerInfo& info = *form.SerwerInfo();
+    for (unsigned waited = 0; !info.IsFirebirdRunning(); waited += StepMs) {
+        const auto guardian = platform.services.QueryStatus("FirebirdGuardianDefaultInstance");
+        const bool starting = guardian && (guardian->state == ServiceState::Running ||
+                                           guardian->state == ServiceState::StartPending);
+        if (!starting) return;
+        if (waited >= BoundMs) {
+            log.Write("Serwer Firebird nie uruchomił się w ciągu 30 s od uruchomienia strażnika");
+            return;
+        }
+        platform.system.Pause(StepMs);
+    }
+}
+
+int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& verdicts) {
     try {
         form.FormShow();
         if (form.CloseRequested) {
@@ -69,6 +89,7 @@ int RunSilent(TfrmMain& form, ActionLog& log, VerdictLog& verdicts) {
             return ExitElevationRequired;
         }
         form.btnZatwierdzClick();
+        WaitForFirebirdServer(form, platform, log);
         form.RefreshStatus();
         verdicts.WriteNow(form, "Ostatnia diagnoza");
         return form.lKom.Caption == "OK" ? ExitConfigured : ExitProblemRemains;
@@ -150,7 +171,7 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
     switch (command.mode) {
     case RunMode::Silent:
         silent->installerOnCd = [&] { return InstallerOnCd(form, logged.platform()); };
-        return RunSilent(form, log, verdicts);
+        return RunSilent(form, logged.platform(), log, verdicts);
     case RunMode::Automatic:
         return RunAutomatic(form, logged.platform().messages);
     default:

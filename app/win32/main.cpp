@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/program.h"
 #include "app/program_run.h"
 #include "app/uMain.h"
 #include "app/win32/main_window.h"
@@ -59,8 +58,7 @@ int RunInteractive(TfrmMain& form, HINSTANCE instance, int showCommand) {
 int Run(HINSTANCE instance, int showCommand) {
     const std::vector<std::string> arguments = CommandLineArguments();
     // A single unknown argument ends the program before anything is set up.
-    if (StartModeFor(arguments) == StartMode::ExitAtOnce && ParseCommandLine(arguments).mode == RunMode::ExitAtOnce)
-        return 0;
+    if (ParseCommandLine(arguments).mode == RunMode::ExitAtOnce) return 0;
     Win32Platform windows;
     return RunCommandLine(arguments, windows.platform(),
                           [&](TfrmMain& form) { return RunInteractive(form, instance, showCommand); });

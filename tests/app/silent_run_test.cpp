@@ -209,3 +209,52 @@ TEST(SilentRun, FixedAnswers) {
     }
 }
 }  // namespace
+
+namespace {
+// Time passes only in the pauses: after `pausesUntilUp` of them the server
+// that the guardian starts reports running.
+class SlowServerStart final : public SystemInfo {
+public:
+    SlowServerStart(SimulatedWindows& w, int pausesUntilUp) : w_(w), left_(pausesUntilUp) {}
+    Wow64Answer IsWow64Process() override { return w_.IsWow64Process(); }
+    OsVersion Version() override { return w_.Version(); }
+    std::uint32_t ProcessorCount() override { return w_.ProcessorCount(); }
+    std::string TempPath() override { return w_.TempPath(); }
+    std::string SystemDirectory() override { return w_.SystemDirectory(); }
+    std::vector<std::string> LocalHostAddresses() override { return w_.LocalHostAddresses(); }
+    void Pause(unsigned milliseconds) override {
+        w_.Pause(milliseconds);
+        if (--left_ == 0) w_.services[FirebirdServer] = ServiceStatus{ServiceState::Running, 0, 0};
+    }
+
+private:
+    SimulatedWindows& w_;
+    int left_;
+};
+
+// The guardian runs before its server does: the last diagnosis waits for the
+// server, within a bound, instead of judging a workstation still starting.
+TEST(SilentRun, TheLastDiagnosisWaitsForTheServerTheGuardianStarts) {
+    struct Case {
+        const char* name;
+        int pausesUntilUp;
+        int exitCode;
+        unsigned pausedMs;
+    } cases[] = {
+        {"server up after three pauses", 3, 0, 750},
+        {"server never starts", -1, 2, 30'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        InterBaseRunsFirebirdInstalled(w);
+        w.serviceStartsAlso.erase(FirebirdGuardian);
+        SlowServerStart slow(w, c.pausesUntilUp);
+        Platform simulated = w.platform();
+        Platform p = Platform::Of(slow, simulated);
+        EXPECT_EQ(RunCommandLine({"-SILENT"}, p, [](TfrmMain&) { return -1; }), c.exitCode);
+        EXPECT_EQ(w.pausedMilliseconds, c.pausedMs);
+        EXPECT_EQ(Logged(w, "Serwer Firebird nie uruchomił się w ciągu 30 s"), c.exitCode != 0);
+    }
+}
+}  // namespace
