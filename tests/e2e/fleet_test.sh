@@ -8,8 +8,9 @@
 #             -SILENT starts it with "/SILENT /COPYFBCLIENT", waits for it,
 #             logs its exit code, and ends with the last diagnosis's code (2)
 #   status    -STATUS=FOLDER\ on both states: the file parses as JSON and its
-#             verdict is the one the window shows; -STATUS is timed against the
-#             window's start-up in the same run
+#             verdict is the one the window shows, as is that of -STATUS to a
+#             redirected standard output; -STATUS is timed against the window's
+#             start-up in the same run
 #   fleet_test.sh WINTOOL.EXE USTAWNIK.EXE FIXTURES_DIR INSTALLER_STANDIN.EXE
 set -euo pipefail
 here=$(dirname "$0")
@@ -102,6 +103,12 @@ status_against_window() {
     reported=$(python3 -c 'import json, sys; r = json.load(open(sys.argv[1], encoding="utf-8")); print(r["verdict"])' "${files[0]}") ||
         fail "status $1: the report does not parse as JSON"
     ls "$reports" | grep -q '\.tmp$' && fail "status $1: a temporary file was left"
+    # Without a path the report goes to the standard output it was given.
+    start_ustawnik "stdout-$1" -STATUS
+    wait_exit "$program_pid" 60
+    [ "$exit_status" -eq "$2" ] || fail "status $1 to standard output: exit code $exit_status"
+    [ "$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8"))["verdict"])' "$work/stdout-$1.out")" = "$reported" ] ||
+        fail "status $1: the report on standard output differs: $(head -c 300 "$work/stdout-$1.out")"
     start=$(now)
     start_ustawnik "window-$1"
     wait_for_main_window 60
