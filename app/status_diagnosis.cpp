@@ -25,6 +25,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 void TfrmMain::RefreshStatus() {
     const DiagnosisScope scope(*this);
     Diagnose();
+    if (OnStatusRefreshed) OnStatusRefreshed();
 }
 
 // One complete diagnosis: every label is rewritten from fresh queries, so a run

@@ -60,6 +60,9 @@ public:
     // Called before every message box of the form's handlers: the view shows
     // the controls' state then, so the box sees the steps before it.
     std::function<void()> OnBeforeMessageBox;
+    // Called after every completed diagnosis, with the verdict and findings
+    // in lKom and mKomunikaty (the action log follows the verdict).
+    std::function<void()> OnStatusRefreshed;
 
     // The application's error box for an error that escaped a handler. The box
     // of a failed diagnosis counts as part of it: no new pass starts from a

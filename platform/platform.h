@@ -20,6 +20,9 @@
 #include "version_info.h"
 #include "top_level_windows.h"
 #include "waiting_window.h"
+#include "log_files.h"
+#include "session.h"
+#include "program_waits.h"
 
 // Every part of the platform, once: its kind (the interface) and its member
 // name. The struct below and every way of assembling one are made from this
@@ -44,7 +47,10 @@
     PART(Hashing, hashing)                   \
     PART(MessagePump, pump)                  \
     PART(ScanNetwork, network)               \
-    PART(NetScanWindow, netScanWindow)
+    PART(NetScanWindow, netScanWindow)       \
+    PART(LogFiles, logFiles)                 \
+    PART(Session, session)                   \
+    PART(ProgramWaits, programWaits)
 
 // Everything the program asks of Windows, one interface per thing it touches.
 struct Platform {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/command_line.h"
+#include "app/program_run.h"
 #include "app/uMain.h"
 #include "app/win32/main_window.h"
 #include "platform/win32/text.h"
@@ -55,13 +56,12 @@ int RunInteractive(TfrmMain& form, HINSTANCE instance, int showCommand) {
 }
 
 int Run(HINSTANCE instance, int showCommand) {
-    const StartMode mode = StartModeFor(CommandLineArguments());
-    if (mode == StartMode::ExitAtOnce) return 0;
+    const std::vector<std::string> arguments = CommandLineArguments();
+    // A single unknown argument ends the program before anything is set up.
+    if (ParseCommandLine(arguments).mode == RunMode::ExitAtOnce) return 0;
     Win32Platform windows;
-    Platform& platform = windows.platform();
-    TfrmMain form(platform);
-    if (mode == StartMode::Automatic) return RunAutomatic(form, platform.messages);
-    return RunInteractive(form, instance, showCommand);
+    return RunCommandLine(arguments, windows.platform(),
+                          [&](TfrmMain& form) { return RunInteractive(form, instance, showCommand); });
 }
 }  // namespace
 

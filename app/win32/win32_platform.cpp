@@ -19,6 +19,9 @@
 #include "platform/win32/top_level_windows_win32.h"
 #include "platform/win32/version_info_win32.h"
 #include "platform/win32/processes_win32.h"
+#include "platform/win32/log_files_win32.h"
+#include "platform/win32/session_win32.h"
+#include "platform/win32/program_waits_win32.h"
 #include "installer/win32/waiting_window_win32.h"
 
 struct Win32Platform::Parts {
@@ -41,6 +44,9 @@ struct Win32Platform::Parts {
     Win32MessagePump pump;
     Win32ScanNetwork network;
     Win32NetScanWindow netScanWindow{messages};
+    Win32LogFiles logFiles;
+    Win32Session session;
+    Win32ProgramWaits programWaits;
 };
 
 Win32Platform::Win32Platform()
@@ -49,6 +55,7 @@ Win32Platform::Win32Platform()
           parts_->registry, parts_->services, parts_->versions, parts_->libraries, parts_->windows,
           parts_->system, parts_->files, parts_->messages, parts_->firewall, parts_->resources,
           parts_->waiting, parts_->processes, parts_->http, parts_->shell, parts_->drives, parts_->hashing,
-          parts_->pump, parts_->network, parts_->netScanWindow))) {}
+          parts_->pump, parts_->network, parts_->netScanWindow, parts_->logFiles, parts_->session,
+          parts_->programWaits))) {}
 
 Win32Platform::~Win32Platform() = default;

@@ -83,7 +83,8 @@ int wmain(int argc, wchar_t** argv) {
     Platform platform{real.registry, services,      real.versions, real.libraries, real.windows,
                       system,        real.files,    boxes,         real.firewall,  real.resources,
                       real.waiting,  real.processes, real.http,    real.shell,     real.drives,
-                      real.hashing,  real.pump,     real.network,  real.netScanWindow};
+                      real.hashing,  real.pump,     real.network,  real.netScanWindow,
+                      real.logFiles, real.session,  real.programWaits};
     TfrmMain form(platform);
     form.edPath.Text = argc > 1 ? Narrow(argv[1]) : form.SerwerInfo()->GetServerDirectory(skFirebird);
     form.cbSerwer.ItemIndex = 1;

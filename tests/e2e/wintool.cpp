@@ -3,6 +3,9 @@
 //   wintool wait TITLE SECONDS    0 once a visible top-level window TITLE exists, 1 on time-out
 //   wintool gone TITLE SECONDS    0 once no window TITLE exists, 1 on time-out
 //   wintool watch TITLE SECONDS   prints "watching"; 1 as soon as a window TITLE exists
+//   wintool exewindows NAME.EXE SECONDS  prints "watching"; 1 as soon as any process of that
+//                                 image name shows a visible top-level window (its title printed),
+//                                 0 when none did within SECONDS
 //                                 (shown or not), 0 when none appeared in SECONDS
 //   wintool list TITLE            one line per child window, in Z order:
 //                                 class TAB visible TAB left,top,right,bottom TAB text
@@ -213,6 +216,38 @@ int Dismiss(const wchar_t* title, double seconds, int button = IDOK) {
 }
 
 int NoBox();
+
+// The title of a visible top-level window of a process whose image is `exe`,
+// if there is one.
+std::wstring VisibleWindowOf(const std::wstring& exe) {
+    struct Search {
+        std::wstring exe, found;
+    } search{exe, L""};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            if (!IsWindowVisible(window)) return TRUE;
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+            if (!process) return TRUE;
+            wchar_t image[MAX_PATH * 2];
+            DWORD size = MAX_PATH * 2;
+            const bool named = QueryFullProcessImageNameW(process, 0, image, &size);
+            CloseHandle(process);
+            if (!named) return TRUE;
+            const std::wstring path(image, size);
+            const std::size_t slash = path.find_last_of(L"\\/");
+            if (_wcsicmp(path.substr(slash == std::wstring::npos ? 0 : slash + 1).c_str(), s.exe.c_str()) != 0)
+                return TRUE;
+            wchar_t title[256] = L"";
+            GetWindowTextW(window, title, 256);
+            s.found = std::wstring(L"[") + title + L"]";
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 HWND NthChild(HWND parent, const std::wstring& windowClass, int n) {
     for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
@@ -438,6 +473,14 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && command == L"watch") {
         Print(L"watching");
         return PollFor(_wtof(argv[3]), [&] { return TopLevel(title) != nullptr; }) == 0 ? 1 : 0;
+    }
+    if (argc == 4 && command == L"exewindows") {
+        Print(L"watching");
+        std::wstring seen;
+        PollFor(_wtof(argv[3]), [&] { return !(seen = VisibleWindowOf(title)).empty(); });
+        if (seen.empty()) return 0;
+        Print(seen);
+        return 1;
     }
     if (argc == 5 && command == L"enabled") {
         const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(_wtof(argv[4]) * 1000);

@@ -26,8 +26,9 @@ public:
         : inner_(inner), failAt_(failAt), mode_(mode) {}
 
     Platform platform() {
-        // The scan's network is no part of the flows swept here: passed through.
-        return Platform::Of(*this, inner_.network);
+        // The scan's network and the run's own facts (the action log, the
+        // clock) are no part of the flows swept here: passed through.
+        return Platform::Of(*this, inner_.network, inner_.session);
     }
     std::size_t calls() const { return calls_; }
     const std::string& failedCall() const { return failedCall_; }

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "tests/support/simulated_network.h"
+#include "tests/support/simulated_session.h"
 
 // A Windows in memory: every question the program asks is answered from the
 // state below, and every call is recorded in `calls` for tests of order.
@@ -31,7 +32,7 @@ class SimulatedWindows final : public Registry,
                                public MessagePump {
 public:
     Platform platform() {
-        return Platform::Of(*this, network);
+        return Platform::Of(*this, network, session);
     }
 
     // --- registry
@@ -204,6 +205,8 @@ public:
 
     // --- the subnet of the network scan
     SimulatedNetwork network;
+    // --- the run itself: the action log, the clock, standard output, waits
+    SimulatedSession session;
 
     // Interfaces
     std::optional<std::string> ReadString(RootKey root, const std::string& key,

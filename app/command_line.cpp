@@ -1,0 +1,96 @@
+#include "app/command_line.h"
+
+#include <cctype>
+
+namespace {
+enum class Kind { Auto, Silent, Status, Log, Unknown };
+
+struct Switch {
+    Kind kind = Kind::Unknown;
+    bool hasValue = false;  // written with "="
+    std::string value;      // as given, its case kept
+};
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+Switch Recognise(const std::string& argument) {
+    Switch s;
+    if (argument.size() < 2 || (argument[0] != '-' && argument[0] != '/')) return s;
+    const std::string body = argument.substr(1);
+    const std::size_t equals = body.find('=');
+    const std::string name = Upper(body.substr(0, equals));
+    if (equals != std::string::npos) {
+        s.hasValue = true;
+        s.value = body.substr(equals + 1);
+    }
+    if (name == "AUTO" && !s.hasValue) s.kind = Kind::Auto;
+    else if (name == "SILENT") s.kind = Kind::Silent;
+    else if (name == "STATUS") s.kind = Kind::Status;
+    else if (name == "LOG") s.kind = Kind::Log;
+    return s;
+}
+
+// The refusal is logged where the run was told to log, when it was told so
+// in a usable form.
+CommandLine Invalid(const std::vector<Switch>& switches, std::string reason) {
+    CommandLine c;
+    c.mode = RunMode::InvalidArguments;
+    c.invalidReason = std::move(reason);
+    for (const Switch& s : switches)
+        if (s.kind == Kind::Log && !s.value.empty()) {
+            c.logPath = s.value;
+            break;
+        }
+    return c;
+}
+}  // namespace
+
+// The single -AUTO keeps its old meaning to the letter; every other shape is
+// read as a set of the new switches, and anything not of the list falls back
+// to the old rule: one argument ends the program, more open the window.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine result;
+    std::vector<Switch> switches;
+    for (const std::string& argument : arguments) {
+        const Switch s = Recognise(argument);
+        if (s.kind == Kind::Unknown) {
+            if (arguments.size() == 1) result.mode = RunMode::ExitAtOnce;
+            return result;
+        }
+        switches.push_back(s);
+    }
+    std::optional<Kind> mode;
+    for (const Switch& s : switches) {
+        switch (s.kind) {
+        case Kind::Log:
+            if (!s.hasValue || s.value.empty()) return Invalid(switches, "przełącznik -LOG wymaga ścieżki: -LOG=ŚCIEŻKA");
+            if (result.logPath) return Invalid(switches, "przełącznik -LOG podano więcej niż raz");
+            result.logPath = s.value;
+            break;
+        case Kind::Silent:
+            if (s.hasValue) return Invalid(switches, "przełącznik -SILENT nie przyjmuje wartości");
+            [[fallthrough]];
+        case Kind::Status:
+            if (s.kind == Kind::Status && s.hasValue && s.value.empty())
+                return Invalid(switches, "przełącznik -STATUS= wymaga ścieżki albo podaje się go bez znaku =");
+            if (s.kind == Kind::Status && s.hasValue) result.statusPath = s.value;
+            [[fallthrough]];
+        default:
+            if (mode) {
+                if ((*mode == Kind::Silent && s.kind == Kind::Status) ||
+                    (*mode == Kind::Status && s.kind == Kind::Silent))
+                    return Invalid(switches, "przełączników -SILENT i -STATUS nie można użyć razem");
+                return Invalid(switches, "podano więcej niż jeden tryb pracy (-AUTO, -SILENT, -STATUS)");
+            }
+            mode = s.kind;
+        }
+    }
+    if (!mode) result.mode = RunMode::Window;
+    else if (*mode == Kind::Auto) result.mode = RunMode::Automatic;
+    else if (*mode == Kind::Silent) result.mode = RunMode::Silent;
+    else result.mode = RunMode::Status;
+    return result;
+}

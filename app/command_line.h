@@ -1,0 +1,27 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asks of this run.
+enum class RunMode {
+    Window,           // no argument, two and more that are not all switches, -LOG=PATH alone
+    Automatic,        // -AUTO: the configuration with its questions
+    Silent,           // -SILENT: the configuration with nobody at the machine
+    Status,           // -STATUS[=PATH]: one diagnosis written as a report
+    ExitAtOnce,       // one unknown argument
+    InvalidArguments  // a switch of the list in a wrong form, or two that exclude each other
+};
+
+struct CommandLine {
+    RunMode mode = RunMode::Window;
+    std::optional<std::string> statusPath;  // -STATUS=PATH; none: standard output
+    std::optional<std::string> logPath;     // -LOG=PATH; none: the usual place
+    std::string invalidReason;              // why the arguments were refused
+};
+
+// Arguments as the command line gives them, without the program's own name.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The system's "invalid parameter", the exit code of refused arguments.
+inline constexpr int ExitInvalidParameter = 87;

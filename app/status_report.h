@@ -1,0 +1,54 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+class TfrmMain;
+
+// One workstation's state as -STATUS reports it.
+struct ServerReport {
+    bool installed = false;
+    bool running = false;
+    std::string runningAs;  // "service", "application"; empty when not running
+    std::string folder;     // from the registry; empty when none
+    std::string version;    // of the server's executable; empty when unknown
+};
+
+struct StatusReport {
+    std::string computer;
+    std::string time;
+    std::string version;
+    std::optional<std::string> verdict;  // none when the diagnosis failed
+    std::vector<std::string> findings;   // the lines of "Opis"
+    std::vector<std::string> messages;   // the boxes the diagnosis would have shown
+    std::optional<std::string> error;    // why the diagnosis failed
+    ServerReport firebird, interbase;
+    struct {
+        std::string path, version;
+        std::optional<bool> matchesServer;
+        std::string error;  // why it could not be loaded; empty when it loads
+    } clientLibrary;
+    struct {
+        std::string state;  // "on", "off", "unavailable"; empty when it could not be asked
+        std::optional<bool> port3050Open;
+        std::string error;
+    } firewall;
+    struct {
+        std::string folder;
+        std::vector<std::string> missing;
+    } udf;
+    std::vector<std::string> ipv4;
+};
+
+// The facts around a diagnosis that has just run on `form`, asked afresh
+// through `platform`, which must change nothing.
+void CollectStatus(TfrmMain& form, Platform& platform, StatusReport& report);
+
+// UTF-8 JSON, two-space indented, ending with a line break.
+std::string ToJson(const StatusReport& report);
+
+// Where a report named by -STATUS=PATH goes: a folder (one that exists, or a
+// path ending with "\") receives COMPUTERNAME.json, anything else is the file.
+std::string StatusReportTarget(const std::string& path, bool isFolder, const std::string& computer);

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Where the action log lives and how its lines reach the disk. Every call
+// raises PlatformError with the system's text when it fails; the log's writer
+// decides what a failure means (nothing, for the program's work).
+class LogFiles {
+public:
+    virtual ~LogFiles() = default;
+    // The machine's folder for data of all users (%ProgramData%), without a
+    // trailing backslash.
+    virtual std::string CommonDataFolder() = 0;
+    // Creates the folder when it is missing, with an access list of its own
+    // (Administrators and SYSTEM full control, Users read, nothing
+    // inherited); an existing folder is left as it is, unless it is a link or
+    // junction, which raises.
+    virtual void CreateProtectedFolder(const std::string& path) = 0;
+    // The file's size in bytes; 0 when there is no such file.
+    virtual std::uint64_t FileSize(const std::string& path) = 0;
+    // Appends the bytes at the end of the file, creating it when missing. A
+    // link, junction or second hard link planted under the file's name is not
+    // written through: it raises.
+    virtual void Append(const std::string& path, const std::string& bytes) = 0;
+    // Renames the file to `older`, replacing what was there.
+    virtual void Rotate(const std::string& path, const std::string& older) = 0;
+};

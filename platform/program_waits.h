@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct ProgramExit {
+    bool finished = false;      // false: still running when the bound ran out
+    std::uint32_t exitCode = 0;  // valid when finished
+};
+
+// Starting a program and waiting for it, for the ways of running in which
+// nobody watches the screen.
+class ProgramWaits {
+public:
+    virtual ~ProgramWaits() = default;
+    // Starts the file with these parameters (as the shell's "open" would, the
+    // caller's environment and current folder) and waits for its end, at most
+    // `timeoutMs`; a program still running then keeps running. PlatformError
+    // with the system's text when it cannot be started.
+    virtual ProgramExit StartAndWait(const std::string& file, const std::string& parameters,
+                                     std::uint32_t timeoutMs) = 0;
+};

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The local time with the zone's offset at that moment.
+struct LocalTime {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+    int offsetMinutes = 0;  // east of UTC is positive
+};
+
+// Facts about this run of the program and where its report may go.
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual LocalTime Now() = 0;
+    virtual std::uint32_t ProcessId() = 0;
+    // The account the program runs as, DOMAIN\name when a domain is known.
+    virtual std::string UserName() = 0;
+    // Whether the process runs with the administrators' full token.
+    virtual bool Elevated() = 0;
+    virtual std::string ComputerName() = 0;
+    // Writes the bytes unchanged to the standard output the program was given
+    // (a redirected handle, or the console of the process that started it);
+    // PlatformError when there is none or the write fails.
+    virtual void WriteStandardOutput(const std::string& bytes) = 0;
+};

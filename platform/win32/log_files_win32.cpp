@@ -1,0 +1,95 @@
+#include "platform/win32/log_files_win32.h"
+
+#include <windows.h>
+#include <sddl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/errors.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/text.h"
+#include "platform/win32/unique_handle.h"
+
+namespace {
+// Administrators and SYSTEM may do everything, Users may read and list;
+// protected, so nothing of the parent's list (ProgramData lets every user
+// create files) is inherited. Files created inside inherit this list.
+constexpr const wchar_t* LogFolderAccess = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FRFX;;;BU)";
+
+[[noreturn]] void ThrowPathError(const char* what, const std::string& path, DWORD code) {
+    throw PlatformError(std::string(what) + " \"" + path + "\". " + SystemMessage(code), code);
+}
+
+struct LocalFreeDeleter {
+    void operator()(void* block) const { LocalFree(block); }
+};
+struct CoTaskMemDeleter {
+    void operator()(wchar_t* block) const { CoTaskMemFree(block); }
+};
+
+// A folder we did not make but can use: a real directory, not a link to one.
+void RequirePlainFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) ThrowPathError("Nie można odczytać folderu", path, GetLastError());
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        ThrowPathError("To nie jest zwykły folder", path, ERROR_CANT_ACCESS_FILE);
+}
+}  // namespace
+
+std::string Win32LogFiles::CommonDataFolder() {
+    wchar_t* raw = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, &raw);
+    const std::unique_ptr<wchar_t, CoTaskMemDeleter> folder(raw);
+    if (FAILED(result)) throw PlatformError(SystemMessage(static_cast<DWORD>(result)), static_cast<DWORD>(result));
+    return Narrow(folder.get());
+}
+
+void Win32LogFiles::CreateProtectedFolder(const std::string& path) {
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(LogFolderAccess, SDDL_REVISION_1, &raw, nullptr))
+        ThrowLastError();
+    const std::unique_ptr<void, LocalFreeDeleter> descriptor(raw);
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.get(), FALSE};
+    if (CreateDirectoryW(Widen(path).c_str(), &attributes)) return;
+    const DWORD code = GetLastError();
+    if (code != ERROR_ALREADY_EXISTS) ThrowPathError("Nie można utworzyć folderu", path, code);
+    RequirePlainFolder(path);
+}
+
+std::uint64_t Win32LogFiles::FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return 0;
+        ThrowPathError("Nie można odczytać pliku", path, code);
+    }
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The file is opened as itself (a link is not followed) and checked on the
+// open handle, so nothing can be swapped in between the check and the write.
+void Win32LogFiles::Append(const std::string& path, const std::string& bytes) {
+    const unique_file file(CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) ThrowPathError("Nie można otworzyć pliku", path, GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) ThrowPathError("Nie można odczytać pliku", path, GetLastError());
+    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) || info.nNumberOfLinks > 1)
+        ThrowPathError("Plik dziennika jest dowiązaniem; nie zostanie zapisany", path, ERROR_CANT_ACCESS_FILE);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        DWORD now = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 20));
+        if (!WriteFile(file.get(), bytes.data() + written, chunk, &now, nullptr) || now == 0)
+            ThrowPathError("Nie można zapisać pliku", path, GetLastError());
+        written += now;
+    }
+}
+
+void Win32LogFiles::Rotate(const std::string& path, const std::string& older) {
+    if (!MoveFileExW(Widen(path).c_str(), Widen(older).c_str(), MOVEFILE_REPLACE_EXISTING))
+        ThrowPathError("Nie można przenieść pliku", path, GetLastError());
+}

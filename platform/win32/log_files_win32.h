@@ -1,0 +1,11 @@
+#pragma once
+#include "platform/log_files.h"
+
+class Win32LogFiles final : public LogFiles {
+public:
+    std::string CommonDataFolder() override;
+    void CreateProtectedFolder(const std::string& path) override;
+    std::uint64_t FileSize(const std::string& path) override;
+    void Append(const std::string& path, const std::string& bytes) override;
+    void Rotate(const std::string& path, const std::string& older) override;
+};

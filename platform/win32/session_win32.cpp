@@ -1,0 +1,118 @@
+#include "platform/win32/session_win32.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/text.h"
+#include "platform/win32/unique_handle.h"
+
+namespace {
+std::int64_t Ticks(const SYSTEMTIME& time) {
+    FILETIME file{};
+    SystemTimeToFileTime(&time, &file);
+    return (static_cast<std::int64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+}
+
+unique_file ProcessToken() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) ThrowLastError();
+    return unique_file(token);
+}
+
+void WriteAll(HANDLE handle, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        DWORD now = 0;
+        if (!WriteFile(handle, bytes.data() + written, static_cast<DWORD>(bytes.size() - written), &now, nullptr) ||
+            now == 0)
+            ThrowLastError();
+        written += now;
+    }
+}
+
+// A console shows UTF-16 correctly whatever its code page; a file or a pipe
+// receives the UTF-8 bytes unchanged.
+void WriteTo(HANDLE handle, const std::string& bytes) {
+    DWORD mode = 0;
+    if (!GetConsoleMode(handle, &mode)) {
+        WriteAll(handle, bytes);
+        return;
+    }
+    const std::wstring text = Widen(bytes);
+    std::size_t written = 0;
+    while (written < text.size()) {
+        DWORD now = 0;
+        if (!WriteConsoleW(handle, text.data() + written, static_cast<DWORD>(text.size() - written), &now, nullptr) ||
+            now == 0)
+            ThrowLastError();
+        written += now;
+    }
+}
+}  // namespace
+
+LocalTime Win32Session::Now() {
+    SYSTEMTIME utc{}, local{};
+    GetSystemTime(&utc);
+    if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) ThrowLastError();
+    LocalTime t;
+    t.year = local.wYear;
+    t.month = local.wMonth;
+    t.day = local.wDay;
+    t.hour = local.wHour;
+    t.minute = local.wMinute;
+    t.second = local.wSecond;
+    t.millisecond = local.wMilliseconds;
+    // File-time ticks are 100 ns; the zone's offset is a whole number of minutes.
+    t.offsetMinutes = static_cast<int>((Ticks(local) - Ticks(utc)) / (10'000'000LL * 60));
+    return t;
+}
+
+std::uint32_t Win32Session::ProcessId() { return GetCurrentProcessId(); }
+
+std::string Win32Session::UserName() {
+    const unique_file token = ProcessToken();
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size ? size : 1);
+    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) ThrowLastError();
+    const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+    wchar_t name[256], domain[256];
+    DWORD nameSize = 256, domainSize = 256;
+    SID_NAME_USE use{};
+    if (!LookupAccountSidW(nullptr, user->User.Sid, name, &nameSize, domain, &domainSize, &use)) ThrowLastError();
+    const std::string account = Narrow(name);
+    return domainSize ? Narrow(domain) + "\\" + account : account;
+}
+
+bool Win32Session::Elevated() {
+    const unique_file token = ProcessToken();
+    TOKEN_ELEVATION elevation{};
+    DWORD size = sizeof(elevation);
+    if (!GetTokenInformation(token.get(), TokenElevation, &elevation, size, &size)) ThrowLastError();
+    return elevation.TokenIsElevated != 0;
+}
+
+std::string Win32Session::ComputerName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(name, &size)) ThrowLastError();
+    return Narrow(std::wstring_view(name, size));
+}
+
+// A windowed program has a standard output only when its starter gave it
+// one; otherwise the console of the process that started it is borrowed.
+void Win32Session::WriteStandardOutput(const std::string& bytes) {
+    const HANDLE given = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (given && given != INVALID_HANDLE_VALUE) {
+        WriteTo(given, bytes);
+        return;
+    }
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) ThrowLastError();
+    const unique_file console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!console) ThrowLastError();
+    WriteTo(console.get(), bytes);
+}

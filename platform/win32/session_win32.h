@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/session.h"
+
+class Win32Session final : public Session {
+public:
+    LocalTime Now() override;
+    std::uint32_t ProcessId() override;
+    std::string UserName() override;
+    bool Elevated() override;
+    std::string ComputerName() override;
+    void WriteStandardOutput(const std::string& bytes) override;
+};

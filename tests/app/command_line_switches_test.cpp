@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+#include "app/program.h"
+
+namespace {
+struct Case {
+    std::vector<std::string> args;
+    RunMode mode;
+    std::optional<std::string> status = std::nullopt;
+    std::optional<std::string> log = std::nullopt;
+};
+
+std::string Describe(const std::vector<std::string>& args) {
+    std::string out = "(";
+    for (const auto& a : args) out += "[" + a + "]";
+    return out + ")";
+}
+
+TEST(CommandLineSwitches, EveryShapeOfArgumentsInOneTable) {
+    const Case cases[] = {
+        // The old rule, to the letter.
+        {{}, RunMode::Window},
+        {{"-AUTO"}, RunMode::Automatic},
+        {{"/auto"}, RunMode::Automatic},
+        {{"-aUtO"}, RunMode::Automatic},
+        {{"AUTO"}, RunMode::ExitAtOnce},
+        {{"-AUTOX"}, RunMode::ExitAtOnce},
+        {{"-AUTO=1"}, RunMode::ExitAtOnce},
+        {{"-"}, RunMode::ExitAtOnce},
+        {{"/"}, RunMode::ExitAtOnce},
+        {{""}, RunMode::ExitAtOnce},
+        {{"x"}, RunMode::ExitAtOnce},
+        {{"\\SILENT"}, RunMode::ExitAtOnce},
+        {{"-STATUSX"}, RunMode::ExitAtOnce},
+        {{"-AUTO", "x"}, RunMode::Window},
+        {{"a", "b", "c"}, RunMode::Window},
+        {{"-SILENT", "x"}, RunMode::Window},
+        {{"-LOG", "x"}, RunMode::Window},
+        // The new switches, any case, either sign, any order.
+        {{"-SILENT"}, RunMode::Silent},
+        {{"/silent"}, RunMode::Silent},
+        {{"-STATUS"}, RunMode::Status},
+        {{"/Status"}, RunMode::Status},
+        {{"-STATUS=\\\\serwer\\raporty\\"}, RunMode::Status, "\\\\serwer\\raporty\\"},
+        {{"/status=C:\\Raporty\\Stan.json"}, RunMode::Status, "C:\\Raporty\\Stan.json"},
+        {{"-LOG=C:\\Log\\u.log"}, RunMode::Window, std::nullopt, "C:\\Log\\u.log"},
+        {{"-SILENT", "-LOG=C:\\a.log"}, RunMode::Silent, std::nullopt, "C:\\a.log"},
+        {{"/log=C:\\a.log", "/Silent"}, RunMode::Silent, std::nullopt, "C:\\a.log"},
+        {{"-LOG=D:\\x", "-STATUS=E:\\"}, RunMode::Status, "E:\\", "D:\\x"},
+        {{"-AUTO", "-LOG=C:\\a.log"}, RunMode::Automatic, std::nullopt, "C:\\a.log"},
+        // Wrong forms and switches that exclude each other.
+        {{"-STATUS="}, RunMode::InvalidArguments},
+        {{"-LOG"}, RunMode::InvalidArguments},
+        {{"-LOG="}, RunMode::InvalidArguments},
+        {{"-SILENT=1"}, RunMode::InvalidArguments},
+        {{"-SILENT", "-STATUS"}, RunMode::InvalidArguments},
+        {{"-STATUS=C:\\r", "/silent"}, RunMode::InvalidArguments},
+        {{"-SILENT", "-LOG"}, RunMode::InvalidArguments},
+        {{"-SILENT", "-SILENT"}, RunMode::InvalidArguments},
+        {{"-AUTO", "-SILENT"}, RunMode::InvalidArguments},
+        {{"-AUTO", "-STATUS"}, RunMode::InvalidArguments},
+        {{"-LOG=a", "-LOG=b"}, RunMode::InvalidArguments, std::nullopt, "a"},
+        {{"-SILENT", "-STATUS", "-LOG=C:\\a.log"}, RunMode::InvalidArguments, std::nullopt, "C:\\a.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Describe(c.args));
+        const CommandLine line = ParseCommandLine(c.args);
+        EXPECT_EQ(line.mode, c.mode);
+        EXPECT_EQ(line.statusPath, c.status);
+        EXPECT_EQ(line.logPath, c.log);
+        EXPECT_EQ(line.invalidReason.empty(), c.mode != RunMode::InvalidArguments);
+    }
+}
+
+// Wherever the old rule speaks, the new table agrees with it.
+TEST(CommandLineSwitches, AgreesWithTheOldRuleOnEveryOldShape) {
+    const std::vector<std::vector<std::string>> shapes = {
+        {}, {"-AUTO"}, {"/Auto"}, {"AUTO"}, {"-AUTOX"}, {"-"}, {"x"}, {""}, {"-AUTÓ"}, {"-AUTO", "x"}, {"a", "b"}};
+    for (const auto& args : shapes) {
+        SCOPED_TRACE(Describe(args));
+        const RunMode mode = ParseCommandLine(args).mode;
+        switch (StartModeFor(args)) {
+        case StartMode::Interactive: EXPECT_EQ(mode, RunMode::Window); break;
+        case StartMode::Automatic: EXPECT_EQ(mode, RunMode::Automatic); break;
+        case StartMode::ExitAtOnce: EXPECT_EQ(mode, RunMode::ExitAtOnce); break;
+        }
+    }
+}
+}  // namespace

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/program_run.h"
+#include "app/status_report.h"
+#include "app/uMain.h"
+#include "tests/support/workstation.h"
+
+using namespace workstation;
+
+namespace {
+using Lines = std::vector<std::string>;
+
+bool Has(const std::string& json, const std::string& fragment) { return json.find(fragment) != std::string::npos; }
+
+int RunStatus(SimulatedWindows& w, const std::vector<std::string>& arguments) {
+    Platform p = w.platform();
+    return RunCommandLine(arguments, p, [](TfrmMain&) -> int { throw std::logic_error("no window in -STATUS"); });
+}
+
+// The window's own first diagnosis on an identical workstation.
+struct WindowVerdict {
+    std::string verdict;
+    Lines findings;
+};
+WindowVerdict ShownByTheWindow(void (*prepare)(SimulatedWindows&)) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    w.firewallEnabledFlag = -1;
+    w.openPorts = {{6, 3050}};
+    prepare(w);
+    Platform p = w.platform();
+    TfrmMain f(p);
+    f.FormShow();
+    return {f.lKom.Caption, f.mKomunikaty.Lines};
+}
+
+TEST(StatusSwitch, EveryUsualWorkstationGivesTheWindowsVerdictAndFindings) {
+    struct Case {
+        const char* name;
+        void (*prepare)(SimulatedWindows&);
+        int exitCode;
+        const char* firebird;       // "installed" and "running" as the report writes them
+        const char* clientMatches;  // "matchesServer"
+    } cases[] = {
+        {"Firebird runs, same client library",
+         [](SimulatedWindows& w) { InstallFirebird(w); RunFirebird(w); ClientLibrary(w, ServerVersion); }, 0,
+         "\"installed\": true,\n    \"running\": true,\n    \"runningAs\": \"service\"", "true"},
+        {"Firebird runs, other client library",
+         [](SimulatedWindows& w) { InstallFirebird(w); RunFirebird(w); ClientLibrary(w, "6.0.2.0"); }, 2,
+         "\"installed\": true,\n    \"running\": true", "false"},
+        {"Firebird installed, stopped",
+         [](SimulatedWindows& w) { InstallFirebird(w); ClientLibrary(w, ServerVersion); }, 2,
+         "\"installed\": true,\n    \"running\": false,\n    \"runningAs\": null", "true"},
+        {"Both run, two processors",
+         [](SimulatedWindows& w) {
+             InstallFirebird(w); RunFirebird(w); RunInterBase(w); ClientLibrary(w, ServerVersion);
+             w.processors = 2;
+         },
+         2, "\"installed\": true,\n    \"running\": true", "true"},
+        {"Nothing installed, client library loads", [](SimulatedWindows& w) { ClientLibrary(w, "2.5.0.1"); }, 2,
+         "\"installed\": false,\n    \"running\": false", "null"},
+        {"Nothing installed, client library missing", [](SimulatedWindows&) {}, 2,
+         "\"installed\": false,\n    \"running\": false", "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowVerdict window = ShownByTheWindow(c.prepare);
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        w.firewallEnabledFlag = -1;
+        w.openPorts = {{6, 3050}};
+        w.localAddresses = {"192.168.1.17"};
+        c.prepare(w);
+        EXPECT_EQ(RunStatus(w, {"-STATUS"}), c.exitCode);
+        const std::string& json = w.session.standardOutput;
+        EXPECT_TRUE(Has(json, "\"verdict\": \"" + window.verdict + "\""));
+        std::string findings = "\"findings\": [\n";
+        for (std::size_t i = 0; i < window.findings.size(); ++i) {
+            std::string line = window.findings[i];
+            for (std::size_t at = 0; (at = line.find_first_of("\"\\", at)) != std::string::npos; at += 2)
+                line.insert(at, "\\");
+            findings += "    \"" + line + "\"" + (i + 1 < window.findings.size() ? ",\n" : "\n");
+        }
+        EXPECT_TRUE(Has(json, findings + "  ]")) << json;
+        EXPECT_TRUE(Has(json, std::string("\"firebird\": {\n    ") + c.firebird)) << json;
+        EXPECT_TRUE(Has(json, std::string("\"matchesServer\": ") + c.clientMatches)) << json;
+        EXPECT_TRUE(Has(json, "\"computer\": \"STANOWISKO-07\""));
+        EXPECT_TRUE(Has(json, "\"time\": \"2026-12-16T10:30:05+01:00\""));
+        EXPECT_TRUE(Has(json, "\"firewall\": {\n    \"state\": \"on\",\n    \"port3050Open\": true"));
+        EXPECT_TRUE(Has(json, "\"ipv4\": [\n    \"192.168.1.17\"\n  ]"));
+        EXPECT_TRUE(w.shownBoxes.empty());
+        EXPECT_EQ(w.waitingShowCount, 0);
+    }
+}
+
+TEST(StatusSwitch, AMissingUdfLibraryIsReportedNotWritten) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    InstallFirebird(w);
+    RunFirebird(w);
+    ClientLibrary(w, ServerVersion);
+    w.RemoveFile(FirebirdDir + "\\udf\\zbior.dll");
+    w.RemoveFile(FirebirdDir + "\\udf\\ib_udf.dll");
+    w.calls.clear();
+    EXPECT_EQ(RunStatus(w, {"-STATUS"}), 2);
+    EXPECT_FALSE(w.FileExists(FirebirdDir + "\\udf\\zbior.dll"));
+    const std::string& json = w.session.standardOutput;
+    EXPECT_TRUE(Has(json, "\"missing\": [\n      \"ib_udf.dll\",\n      \"zbior.dll\"\n    ]")) << json;
+    EXPECT_TRUE(Has(json, "\"Brak bibioteki UDF o nazwie ib_udf.dll\""));
+    for (const std::string& call : w.calls) {
+        EXPECT_EQ(call.rfind("WriteFile", 0), std::string::npos) << call;
+        EXPECT_EQ(call.rfind("Rename", 0), std::string::npos) << call;
+    }
+}
+
+TEST(StatusSwitch, AFolderReceivesComputerNameJsonThroughATemporaryFileRenamedOverTheOld) {
+    struct Case {
+        std::string argument, folder, target;
+    } cases[] = {
+        {"-STATUS=\\\\serwer\\raporty\\", "\\\\serwer\\raporty", "\\\\serwer\\raporty\\STANOWISKO-07.json"},
+        {"-STATUS=\\\\serwer\\raporty", "\\\\serwer\\raporty", "\\\\serwer\\raporty\\STANOWISKO-07.json"},
+        {"-STATUS=C:\\Raporty\\stan.json", "C:\\Raporty", "C:\\Raporty\\stan.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        InstallFirebird(w);
+        RunFirebird(w);
+        ClientLibrary(w, ServerVersion);
+        w.AddDirectory(c.folder);
+        w.AddFile(c.target);  // last run's report, replaced whole
+        w.calls.clear();
+        EXPECT_EQ(RunStatus(w, {c.argument}), 0);
+        const auto bytes = w.FileContents(c.target);
+        ASSERT_TRUE(bytes);
+        const std::string json(bytes->begin(), bytes->end());
+        EXPECT_TRUE(Has(json, "\"verdict\": \"OK\""));
+        EXPECT_EQ(json.back(), '\n');
+        const std::string temporary = c.target + ".4242.tmp";
+        EXPECT_FALSE(w.FileExists(temporary));
+        const auto write = std::find(w.calls.begin(), w.calls.end(), "WriteFile " + temporary);
+        const auto rename = std::find(w.calls.begin(), w.calls.end(), "RenameOver " + temporary + " " + c.target);
+        EXPECT_NE(write, w.calls.end());
+        EXPECT_NE(rename, w.calls.end());
+        EXPECT_LT(write, rename);
+        EXPECT_TRUE(w.session.standardOutput.empty());
+    }
+}
+
+TEST(StatusSwitch, AReportThatCannotBeWrittenLeavesNoHalfFileAndEndsWithOne) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    InstallFirebird(w);
+    RunFirebird(w);
+    ClientLibrary(w, ServerVersion);
+    w.AddDirectory("C:\\Raporty");
+    w.failingWrites.insert("c:\\raporty\\stanowisko-07.json.4242.tmp");
+    EXPECT_EQ(RunStatus(w, {"-STATUS=C:\\Raporty\\"}), 1);
+    EXPECT_FALSE(w.FileExists("C:\\Raporty\\STANOWISKO-07.json.4242.tmp"));
+    EXPECT_FALSE(w.FileExists("C:\\Raporty\\STANOWISKO-07.json"));
+    const Lines log = w.session.LogLines("C:\\ProgramData\\Ustawnik\\Ustawnik.log");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_NE(log[log.size() - 2].find("Nie można zapisać raportu"), std::string::npos);
+}
+
+TEST(StatusSwitch, AFailedDiagnosisEndsWithOneAndTheReportCarriesItsText) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    InstallFirebird(w);
+    RunFirebird(w);
+    ClientLibrary(w, ServerVersion);
+    // A server folder that is not a string value: the registry read raises.
+    w.SetRegistryDword(RootKey::LocalMachine, FirebirdKey, "DefaultInstance");
+    EXPECT_EQ(RunStatus(w, {"-STATUS"}), 1);
+    const std::string& json = w.session.standardOutput;
+    EXPECT_TRUE(Has(json, "\"verdict\": null"));
+    EXPECT_TRUE(Has(json, "\"error\": \"")) << json;
+    EXPECT_FALSE(Has(json, "\"error\": null,\n  \"firebird\"")) << json;
+}
+
+TEST(StatusSwitch, TextsAreEscapedForJson) {
+    StatusReport r;
+    r.computer = "A\"B\\C";
+    r.findings = {"tab\there\rnew", std::string("bell\x07")};
+    const std::string json = ToJson(r);
+    EXPECT_TRUE(Has(json, "\"computer\": \"A\\\"B\\\\C\""));
+    EXPECT_TRUE(Has(json, "\"tab\\there\\rnew\""));
+    EXPECT_TRUE(Has(json, "\"bell\\u0007\""));
+}
+}  // namespace

@@ -1,0 +1,60 @@
+#include "tests/support/simulated_session.h"
+
+#include "platform/errors.h"
+
+std::string SimulatedSession::CommonDataFolder() { return commonDataFolder; }
+
+void SimulatedSession::CreateProtectedFolder(const std::string& path) {
+    if (logStorageError) throw PlatformError(*logStorageError);
+    protectedFolders.insert(path);
+}
+
+std::uint64_t SimulatedSession::FileSize(const std::string& path) {
+    if (logStorageError) throw PlatformError(*logStorageError);
+    const auto it = logFiles.find(path);
+    return it == logFiles.end() ? 0 : it->second.size();
+}
+
+void SimulatedSession::Append(const std::string& path, const std::string& bytes) {
+    if (logStorageError) throw PlatformError(*logStorageError);
+    if (refusedAppends.count(path)) throw PlatformError("Odmowa dostępu.");
+    logFiles[path] += bytes;
+}
+
+void SimulatedSession::Rotate(const std::string& path, const std::string& older) {
+    if (logStorageError) throw PlatformError(*logStorageError);
+    const auto it = logFiles.find(path);
+    if (it == logFiles.end()) throw PlatformError("Nie można odnaleźć określonego pliku.");
+    logFiles[older] = it->second;
+    logFiles.erase(path);
+    rotations.push_back(path + " -> " + older);
+}
+
+LocalTime SimulatedSession::Now() { return now; }
+std::uint32_t SimulatedSession::ProcessId() { return processId; }
+std::string SimulatedSession::UserName() { return userName; }
+bool SimulatedSession::Elevated() { return elevated; }
+std::string SimulatedSession::ComputerName() { return computerName; }
+
+void SimulatedSession::WriteStandardOutput(const std::string& bytes) {
+    if (standardOutputError) throw PlatformError(*standardOutputError);
+    standardOutput += bytes;
+}
+
+ProgramExit SimulatedSession::StartAndWait(const std::string& file, const std::string& parameters,
+                                           std::uint32_t timeoutMs) {
+    if (programStartError) throw PlatformError(*programStartError);
+    waitedPrograms.push_back({file, parameters, timeoutMs});
+    if (whileProgramRuns) whileProgramRuns(waitedPrograms.back());
+    return programExit;
+}
+
+std::vector<std::string> SimulatedSession::LogLines(const std::string& path) const {
+    std::vector<std::string> lines;
+    const auto it = logFiles.find(path);
+    if (it == logFiles.end()) return lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = it->second.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(it->second.substr(start, end - start));
+    return lines;
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/log_files.h"
+#include "platform/program_waits.h"
+#include "platform/session.h"
+
+// The run's own facts in memory: the log's files, the clock, who runs the
+// program, its standard output and the programs it waits for.
+class SimulatedSession final : public LogFiles, public Session, public ProgramWaits {
+public:
+    // --- log files (names compare exactly; the log's writer builds them)
+    std::string commonDataFolder = "C:\\ProgramData";
+    std::set<std::string> protectedFolders;
+    std::map<std::string, std::string> logFiles;  // path -> contents
+    // Appends to these paths fail with the system's text (a planted link, a
+    // full disk); so does everything when `logStorageError` is set.
+    std::set<std::string> refusedAppends;
+    std::optional<std::string> logStorageError;
+    std::vector<std::string> rotations;  // "from -> to"
+
+    // --- the run
+    LocalTime now{2026, 12, 16, 10, 30, 5, 42, 60};
+    std::uint32_t processId = 4242;
+    std::string userName = "FIRMA\\admin";
+    bool elevated = true;
+    std::string computerName = "STANOWISKO-07";
+    std::string standardOutput;
+    std::optional<std::string> standardOutputError;
+
+    // --- programs started and waited for
+    struct WaitedProgram {
+        std::string file;
+        std::string parameters;
+        std::uint32_t timeoutMs = 0;
+    };
+    std::vector<WaitedProgram> waitedPrograms;
+    ProgramExit programExit{true, 0};
+    std::optional<std::string> programStartError;
+    // Runs while the program "runs": what the installer changes on the machine.
+    std::function<void(const WaitedProgram&)> whileProgramRuns;
+
+    std::string CommonDataFolder() override;
+    void CreateProtectedFolder(const std::string& path) override;
+    std::uint64_t FileSize(const std::string& path) override;
+    void Append(const std::string& path, const std::string& bytes) override;
+    void Rotate(const std::string& path, const std::string& older) override;
+    LocalTime Now() override;
+    std::uint32_t ProcessId() override;
+    std::string UserName() override;
+    bool Elevated() override;
+    std::string ComputerName() override;
+    void WriteStandardOutput(const std::string& bytes) override;
+    ProgramExit StartAndWait(const std::string& file, const std::string& parameters,
+                             std::uint32_t timeoutMs) override;
+
+    // The log's lines as written, without their line ends.
+    std::vector<std::string> LogLines(const std::string& path) const;
+};

@@ -1,0 +1,87 @@
+// The action log's files, the run's facts and a waited program, through the
+// real system calls.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/win32/win32_platform.h"
+#include "platform/errors.h"
+#include "platform/win32/text.h"
+#include "tests/win32/win32_test_support.h"
+
+namespace {
+using namespace win32test;
+
+struct FleetParts : ::testing::Test {
+    Win32Platform windows;
+    Platform& platform = windows.platform();
+    TempFolder temp;
+    std::string Path(const std::wstring& name) const { return Utf8(temp.Path() + L"\\" + name); }
+};
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(FleetParts, TheLogFolderIsMadeWithItsOwnAccessListAndAppendsAddUp) {
+    const std::string folder = Path(L"Ustawnik");
+    platform.logFiles.CreateProtectedFolder(folder);
+    platform.logFiles.CreateProtectedFolder(folder);  // an existing plain folder is fine
+    // The access list itself is not checked here: Wine 8 on this machine keeps
+    // no security descriptor given to CreateDirectoryW and reads back its
+    // default (SYSTEM and the user, full control).
+    EXPECT_TRUE(GetFileAttributesW(Widen(folder).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+
+    const std::string log = folder + "\\Ustawnik.log";
+    EXPECT_EQ(platform.logFiles.FileSize(log), 0u);
+    platform.logFiles.Append(log, "jeden\r\n");
+    platform.logFiles.Append(log, "dwa\r\n");
+    EXPECT_EQ(platform.logFiles.FileSize(log), 12u);
+    EXPECT_EQ(Contents(log), "jeden\r\ndwa\r\n");
+    platform.logFiles.Rotate(log, folder + "\\Ustawnik.1.log");
+    EXPECT_EQ(Contents(folder + "\\Ustawnik.1.log"), "jeden\r\ndwa\r\n");
+    EXPECT_EQ(platform.logFiles.FileSize(log), 0u);
+    EXPECT_FALSE(platform.logFiles.CommonDataFolder().empty());
+}
+
+// A second name planted for another file is not written through.
+TEST_F(FleetParts, AHardLinkPlantedAsTheLogIsRefused) {
+    const std::wstring victim = temp.Create(L"system.ini", "keep");
+    const std::string log = Path(L"Ustawnik.log");
+    ASSERT_TRUE(CreateHardLinkW(Widen(log).c_str(), victim.c_str(), nullptr));
+    EXPECT_THROW(platform.logFiles.Append(log, "x\r\n"), PlatformError);
+    EXPECT_EQ(Contents(Utf8(victim)), "keep");
+}
+
+TEST_F(FleetParts, AFileInPlaceOfTheFolderIsRefused) {
+    temp.Create(L"Ustawnik", "not a folder");
+    EXPECT_THROW(platform.logFiles.CreateProtectedFolder(Path(L"Ustawnik")), PlatformError);
+}
+
+TEST_F(FleetParts, TheRunsFacts) {
+    const LocalTime now = platform.session.Now();
+    EXPECT_GE(now.year, 2024);
+    EXPECT_GE(now.offsetMinutes, -14 * 60);
+    EXPECT_LE(now.offsetMinutes, 14 * 60);
+    EXPECT_EQ(platform.session.ProcessId(), GetCurrentProcessId());
+    EXPECT_FALSE(platform.session.ComputerName().empty());
+    EXPECT_NE(platform.session.UserName().find('\\'), std::string::npos);
+    EXPECT_TRUE(platform.session.Elevated());  // Wine runs every process elevated
+}
+
+TEST_F(FleetParts, AProgramIsWaitedForWithItsExitCodeOrLeftRunningAtTheBound) {
+    const std::string standin = Utf8(FixturePath(L"FBServer.EXE"));
+    // The stand-in run as an application with a short life ends on its own.
+    const ProgramExit quick = platform.programWaits.StartAndWait(standin, "-a -t 1", 10'000);
+    EXPECT_TRUE(quick.finished);
+    const ProgramExit bounded = platform.programWaits.StartAndWait(standin, "-a -t 1", 100);
+    EXPECT_FALSE(bounded.finished);
+    Sleep(1500);  // its server window must be gone before the next test looks for servers
+    EXPECT_THROW(platform.programWaits.StartAndWait(Path(L"brak.exe"), "", 1000), PlatformError);
+}
+}  // namespace
