@@ -100,6 +100,7 @@ void TfrmMain::Diagnose() {
         add("Należy zainstalować wersję \"Pełną\" lub \"Klient\".");
         add("Jeśli pracujesz na jednym komputerze zainstaluj serwer z domyślnymi ustawieniami.");
     }
+    ReportPortHolders(info.FirebirdRunningAs());
 
     if (files.DirectoryExists(D)) {
         edPath.FontColor = clWindowText;

@@ -125,6 +125,7 @@ private:
 
     std::string ServerExecutableName(const std::string& Letter);
     void Diagnose();
+    void ReportPortHolders(TSerwerInfo::RunningAs firebird);
     void RefreshFirewall();
     void ShowFirewallState();
     void ShowFirewallUnavailable(const std::string& reason);

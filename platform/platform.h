@@ -17,6 +17,7 @@
 #include "services.h"
 #include "shell.h"
 #include "system_info.h"
+#include "tcp_listeners.h"
 #include "version_info.h"
 #include "top_level_windows.h"
 #include "waiting_window.h"
@@ -44,7 +45,8 @@
     PART(Hashing, hashing)                   \
     PART(MessagePump, pump)                  \
     PART(ScanNetwork, network)               \
-    PART(NetScanWindow, netScanWindow)
+    PART(NetScanWindow, netScanWindow)        \
+    PART(TcpListeners, listeners)
 
 // Everything the program asks of Windows, one interface per thing it touches.
 struct Platform {

@@ -58,22 +58,24 @@ std::string TSerwerInfo::GetFileVersionString(const std::string& FileName, bool 
     return text.value_or("");
 }
 
-bool TSerwerInfo::IsServerRunning(const std::string& serviceName, const std::string& windowClass,
-                                  const std::string& windowTitle) {
+TSerwerInfo::RunningAs TSerwerInfo::ServerRunningAs(const std::string& serviceName, const std::string& windowClass,
+                                                    const std::string& windowTitle) {
     if (GetPlatformId() == PlatformWin32Nt) {
         const auto status = platform_.services.QueryStatus(serviceName);
-        if (status && status->state == ServiceState::Running) return true;
+        if (status && status->state == ServiceState::Running) return RunningAs::Service;
     }
     // A server started as an application has no running service, only its window.
-    return platform_.windows.Exists(windowClass, windowTitle);
+    return platform_.windows.Exists(windowClass, windowTitle) ? RunningAs::Application : RunningAs::NotRunning;
 }
 
-bool TSerwerInfo::IsFirebirdRunning() {
-    return IsServerRunning("FirebirdServerDefaultInstance", "fb_Server", "FireBird Server");
+TSerwerInfo::RunningAs TSerwerInfo::FirebirdRunningAs() {
+    return ServerRunningAs(FirebirdServerService, "fb_Server", "FireBird Server");
 }
+
+bool TSerwerInfo::IsFirebirdRunning() { return FirebirdRunningAs() != RunningAs::NotRunning; }
 
 bool TSerwerInfo::IsInterBaseRunning() {
-    return IsServerRunning("InterBaseServer", "IB_Server", "InterBase Server");
+    return ServerRunningAs(InterBaseServerService, "IB_Server", "InterBase Server") != RunningAs::NotRunning;
 }
 
 std::string TSerwerInfo::GetServerRegistryKey(TServerKind Kind) {

@@ -16,6 +16,10 @@ public:
     std::string GetFileVersionString(const std::string& FileName, bool Product);
     bool IsFirebirdRunning();
     bool IsInterBaseRunning();
+    // How a running server was seen: its service runs, or only its window is
+    // there (a server started as an application).
+    enum class RunningAs { NotRunning, Service, Application };
+    RunningAs FirebirdRunningAs();
     std::string GetServerRegistryKey(TServerKind Kind);
     std::string GetServerDirectoryValueName(TServerKind Kind);
     std::string GetServerDirectory(TServerKind Kind);
@@ -33,10 +37,12 @@ public:
     void SetServerDirectory(TServerKind Kind, const std::string& Directory);
 
 private:
-    bool IsServerRunning(const std::string& serviceName, const std::string& windowClass,
-                         const std::string& windowTitle);
+    RunningAs ServerRunningAs(const std::string& serviceName, const std::string& windowClass,
+                              const std::string& windowTitle);
 
     Platform& platform_;
 };
 
 inline constexpr const char* ClientLibraryName = "gds32.dll";
+inline constexpr const char* FirebirdServerService = "FirebirdServerDefaultInstance";
+inline constexpr const char* InterBaseServerService = "InterBaseServer";

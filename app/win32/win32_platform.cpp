@@ -16,6 +16,7 @@
 #include "platform/win32/services_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/system_info_win32.h"
+#include "platform/win32/tcp_listeners_win32.h"
 #include "platform/win32/top_level_windows_win32.h"
 #include "platform/win32/version_info_win32.h"
 #include "platform/win32/processes_win32.h"
@@ -41,6 +42,7 @@ struct Win32Platform::Parts {
     Win32MessagePump pump;
     Win32ScanNetwork network;
     Win32NetScanWindow netScanWindow{messages};
+    Win32TcpListeners listeners;
 };
 
 Win32Platform::Win32Platform()
@@ -49,6 +51,6 @@ Win32Platform::Win32Platform()
           parts_->registry, parts_->services, parts_->versions, parts_->libraries, parts_->windows,
           parts_->system, parts_->files, parts_->messages, parts_->firewall, parts_->resources,
           parts_->waiting, parts_->processes, parts_->http, parts_->shell, parts_->drives, parts_->hashing,
-          parts_->pump, parts_->network, parts_->netScanWindow))) {}
+          parts_->pump, parts_->network, parts_->netScanWindow, parts_->listeners))) {}
 
 Win32Platform::~Win32Platform() = default;

@@ -28,7 +28,8 @@ class SimulatedWindows final : public Registry,
                                public Shell,
                                public Drives,
                                public Hashing,
-                               public MessagePump {
+                               public MessagePump,
+                               public TcpListeners {
 public:
     Platform platform() {
         return Platform::Of(*this, network);
@@ -171,6 +172,17 @@ public:
 
     std::vector<std::string> calls;
 
+    // --- processes listening on TCP ports
+    struct SimulatedListener {
+        std::uint16_t port = 3050;
+        TcpListener process;
+    };
+    // Missing: as on a workstation, every running server listens on 3050 (a
+    // server service's process, or the process of a server's window).
+    std::optional<std::vector<SimulatedListener>> tcpListeners;
+    // Reading the listener table fails with this system text.
+    std::optional<std::string> tcpListenersError;
+
     // --- the subnet of the network scan
     SimulatedNetwork network;
 
@@ -228,6 +240,7 @@ public:
                       const std::function<bool(const FolderEntry&)>& visit) override;
     std::string FileSha256(const std::string& path) override;
     void ProcessMessages() override;
+    std::vector<TcpListener> ListeningOn(std::uint16_t port) override;
 
 private:
     void SetServiceState(const std::string& name, ServiceStatus status);

@@ -113,10 +113,6 @@ struct InstallerPlatform::Parts {
     RecordedWaiting waiting;
     Platform platform = Platform::Of(messages, firewall, waiting, real.platform());
 };
-    Platform platform{registry, services, versions, libraries, windows,   system,  files,
-                      messages, firewall, resources, waiting,  processes, http,    shell,
-                      drives,   hashing,  pump,      network,  netScanWindow};
-};
 
 InstallerPlatform::InstallerPlatform() : parts_(std::make_unique<Parts>()) {}
 InstallerPlatform::~InstallerPlatform() = default;
