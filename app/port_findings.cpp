@@ -52,8 +52,6 @@ bool IsInterBase(const TcpListener& holder) {
 }
 
 std::string Describe(const TcpListener& holder) {
-    // No process at all: the system's own socket, or one Wine's server holds.
-    if (holder.processId == 0) return "nieznany program";
     std::string text = holder.executable.empty() ? "nieznany program" : "program " + holder.executable;
     text += " (PID " + std::to_string(holder.processId);
     if (!holder.services.empty()) {
@@ -74,7 +72,9 @@ void TfrmMain::ReportPortHolders(TSerwerInfo::RunningAs firebird) {
     }
     bool firebirdListens = false;
     for (const auto& holder : HoldersOf(sockets)) {
-        if (IsFoundFirebird(holder, firebird)) {
+        // A socket of no process (Wine's server holds every listening socket
+        // itself) cannot be told apart from the server's: nothing is said.
+        if (holder.processId == 0 || IsFoundFirebird(holder, firebird)) {
             firebirdListens = true;
         } else if (!IsInterBase(holder)) {
             mKomunikaty.Lines.push_back("Port 3050 jest zajęty przez " + Describe(holder) + ".");

@@ -129,7 +129,7 @@ private:
     void RefreshFirewall();
     void ShowFirewallState();
     void ShowFirewallUnavailable(const std::string& reason);
-    void ShowPathMessages(bool classicServer);
+    void ShowPathMessages(bool classicServer, bool folderExists);
     void ClearPlaceholders();
     void ShowLocalAddresses();
     std::string FreeTemporaryName(const std::string& FileName);

@@ -1,5 +1,8 @@
 #pragma once
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/types.h"
 #include "platform/platform.h"
@@ -8,6 +11,20 @@
 class TSerwerInfo {
 public:
     explicit TSerwerInfo(Platform& platform) : platform_(platform) {}
+
+    // While one is open, each fact below is asked of the system once and kept
+    // until the outermost one closes: a diagnosis pass needs the same facts at
+    // several of its steps, and asking again costs a round trip each time.
+    class OnePass {
+    public:
+        explicit OnePass(TSerwerInfo& info);
+        ~OnePass();
+        OnePass(const OnePass&) = delete;
+        OnePass& operator=(const OnePass&) = delete;
+
+    private:
+        TSerwerInfo& info_;
+    };
 
     bool IsWow64();
     std::uint32_t GetPlatformId();
@@ -40,7 +57,24 @@ private:
     RunningAs ServerRunningAs(const std::string& serviceName, const std::string& windowClass,
                               const std::string& windowTitle);
 
+    std::string LoadClientLibrary();
+    std::string ReadFileVersion(const std::string& FileName, bool Product);
+    std::string ReadServerDirectory(TServerKind Kind);
+    RunningAs Remembered(std::optional<RunningAs>& fact, const std::string& serviceName,
+                         const std::string& windowClass, const std::string& windowTitle);
+
+    // The facts of the open pass; empty outside one.
+    struct PassFacts {
+        std::optional<RunningAs> firebird, interBase;
+        std::optional<std::string> clientLibrary;
+        std::optional<bool> multiProcessor;
+        std::map<TServerKind, std::string> directories;
+        std::map<std::pair<std::string, bool>, std::string> versions;
+    };
+
     Platform& platform_;
+    int openPasses_ = 0;
+    PassFacts pass_;
 };
 
 inline constexpr const char* ClientLibraryName = "gds32.dll";

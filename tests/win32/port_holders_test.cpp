@@ -48,21 +48,23 @@ TEST_F(PortHolders, TheTableListsTheProgramListeningOn3050) {
     EXPECT_TRUE(table.ListeningOn(Port + 1).empty());
 }
 
-TEST_F(PortHolders, TheDiagnosisNamesTheProgram) {
+TEST_F(PortHolders, TheDiagnosisNamesTheProgramWithItsPid) {
     ChildProcess holder(FixturePath(L"port_holder.exe"), L"3050 30");
     const auto sockets = WaitForHolder(holder);
     ASSERT_FALSE(sockets.empty());
+    // Under Wine no process owns the socket, and the diagnosis says nothing of it.
+    const bool named = sockets.front().processId == holder.Id();
     const std::string expected =
-        sockets.front().processId == holder.Id()
-            ? "Port 3050 jest zajęty przez program port_holder.exe (PID " + std::to_string(holder.Id()) + ")."
-            : "Port 3050 jest zajęty przez nieznany program.";
+        "Port 3050 jest zajęty przez program port_holder.exe (PID " + std::to_string(holder.Id()) + ").";
 
     Win32Platform win32;
     TfrmMain form(win32.platform());
     form.edPath.Text.clear();  // no path messages: nothing but the findings
     form.RefreshStatus();
     const auto& lines = form.mKomunikaty.Lines;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), named ? 1 : 0) << ::testing::PrintToString(lines);
+    for (const auto& line : lines)
+        if (!named) EXPECT_FALSE(line.starts_with("Port 3050")) << line;
     EXPECT_EQ(form.lKom.Caption, "Problem z konfiguracją");
 }
 
