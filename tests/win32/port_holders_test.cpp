@@ -63,8 +63,9 @@ TEST_F(PortHolders, TheDiagnosisNamesTheProgramWithItsPid) {
     form.RefreshStatus();
     const auto& lines = form.mKomunikaty.Lines;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), named ? 1 : 0) << ::testing::PrintToString(lines);
-    for (const auto& line : lines)
-        if (!named) EXPECT_FALSE(line.starts_with("Port 3050")) << line;
+    if (!named) {
+        for (const auto& line : lines) EXPECT_FALSE(line.starts_with("Port 3050")) << line;
+    }
     EXPECT_EQ(form.lKom.Caption, "Problem z konfiguracją");
 }
 
