@@ -36,6 +36,11 @@ workstation() {
     quiet sc create InterBaseGuardian binPath= "\"C:\\IB\\bin\\IBGuard.EXE\" -s -d ${2:-0} -t 300" start= auto
     quiet sc create InterBaseServer binPath= "\"C:\\IB\\bin\\IBServer.EXE\" -s -g -t 300" start= demand
     quiet sc start InterBaseGuardian
+    # The servers' socket on TCP 3050: Wine's listener table names no process
+    # for it (its server holds every listening socket), so the diagnosis
+    # cannot tell it from the server's own and says nothing of it.
+    "$wine" "$fixtures/port_holder.exe" 3050 300 >/dev/null 2>&1 </dev/null &
+    started_pids+=("$!")
     local i
     for i in $(seq 1 100); do
         "$wine" sc query InterBaseServer 2>/dev/null </dev/null | grep -q RUNNING && return 0
