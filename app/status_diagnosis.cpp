@@ -33,6 +33,7 @@ void TfrmMain::RefreshStatus() {
 void TfrmMain::Diagnose() {
     FileSystem& files = platform_.files;
     TSerwerInfo& info = *FSerwerInfo;
+    const TSerwerInfo::OnePass pass(info);
     auto add = [this](const std::string& line) { mKomunikaty.Lines.push_back(line); };
 
     lFBVersion.Caption.clear();
@@ -42,6 +43,7 @@ void TfrmMain::Diagnose() {
     const bool classic = files.FileExists(Dslash + "bin\\" + "F" + "b_inet_server.exe");
     const std::string serverFile = classic ? "b_inet_server.exe" : "BServer.EXE";
     mKomunikaty.Lines.clear();
+    const bool folderExists = files.DirectoryExists(D);
 
     const bool interBaseSelected = cbSerwer.ItemIndex == 0;
     TLabel& versionLabel = interBaseSelected ? lIBVersion : lFBVersion;
@@ -73,7 +75,7 @@ void TfrmMain::Diagnose() {
         lIB.Caption = "włączony";
         lIB.FontColor = cbSerwer.ItemIndex == 0 ? clGreen : clRed;
         if (info.IsMultiProcessor()) add("Na komputerze wieloprocesorowym/HT należy pracować na serwerze Firebird");
-        if (files.DirectoryExists(D)) CheckClientVersion(skInterBase, "I", true);
+        if (folderExists) CheckClientVersion(skInterBase, "I", true);
     } else {
         lIB.Caption = "wyłączony";
         lIB.FontColor = clGray;
@@ -82,7 +84,7 @@ void TfrmMain::Diagnose() {
     if (info.IsFirebirdRunning()) {
         lFB.Caption = "włączony";
         lFB.FontColor = cbSerwer.ItemIndex == 1 ? clGreen : clRed;
-        if (files.DirectoryExists(D)) CheckClientVersion(skFirebird, "F", true);
+        if (folderExists) CheckClientVersion(skFirebird, "F", true);
     } else {
         lFB.Caption = "wyłączony";
         lFB.FontColor = clGray;
@@ -94,15 +96,17 @@ void TfrmMain::Diagnose() {
     }
 
     const std::string R = info.GetServerDirectory(skFirebird);
-    if (files.DirectoryExists(R) && !info.IsFirebirdRunning())
+    const bool registryFolderExists = files.DirectoryExists(R);
+    if (registryFolderExists && !info.IsFirebirdRunning())
         add("Serwer Firebird jest zainstalowany ale nie jest uruchomiony.");
-    if (!files.DirectoryExists(R) && !info.CheckClientLibrary().empty()) {
+    if (!registryFolderExists && !info.CheckClientLibrary().empty()) {
         add("Aktualnie serwer Firebird nie jest zainstalowany.");
         add("Należy zainstalować wersję \"Pełną\" lub \"Klient\".");
         add("Jeśli pracujesz na jednym komputerze zainstaluj serwer z domyślnymi ustawieniami.");
     }
+    ReportPortHolders(info.FirebirdRunningAs());
 
-    if (files.DirectoryExists(D)) {
+    if (folderExists) {
         edPath.FontColor = clWindowText;
         const UdfPayload payloads[] = {{"ilva_udf", "ilva_udf.dll"}, {"welna_udf", "welna_udf.dll"}};
         for (const auto& p : payloads) {
@@ -124,7 +128,7 @@ void TfrmMain::Diagnose() {
         lKom.Caption = "OK";
         lKom.FontColor = clGreen;
     } else {
-        if (info.CheckClientLibrary().empty() && !files.DirectoryExists(info.GetServerDirectory(skFirebird))) {
+        if (info.CheckClientLibrary().empty() && !registryFolderExists) {
             add("Serwer Firebird nie jest zainstalowany.");
             add("Komputer może pracować jako \"Klient\".");
         }
@@ -133,7 +137,7 @@ void TfrmMain::Diagnose() {
     }
 
     RefreshFirewall();
-    ShowPathMessages(classic);
+    ShowPathMessages(classic, folderExists);
 }
 
 void TfrmMain::RefreshFirewall() {
@@ -161,8 +165,8 @@ void TfrmMain::ShowFirewallUnavailable(const std::string& reason) {
 }
 
 void TfrmMain::ShowFirewallState() {
-    Firewall& firewall = platform_.firewall;
-    if (IsFirewallEnabled(firewall)) {
+    const bool enabled = IsFirewallEnabled(platform_.firewall);
+    if (enabled) {
         lZapora.Caption = "Aktywna";
         lZapora.FontColor = clGreen;
     } else {
@@ -176,18 +180,18 @@ void TfrmMain::ShowFirewallState() {
     } else {
         lZaporaInfo.Caption = "Port 3050 jest blokowany.";
         lZaporaInfo.FontColor = FSerwerInfo->IsFirebirdRunning() ? clRed : clWindowText;
-        btnPort.Enabled = IsFirewallEnabled(firewall);
+        btnPort.Enabled = enabled;
     }
     // With the firewall off the port's state does not matter.
-    if (!IsFirewallEnabled(firewall)) lZaporaInfo.FontColor = clGray;
+    if (!enabled) lZaporaInfo.FontColor = clGray;
 }
 
-void TfrmMain::ShowPathMessages(bool classicServer) {
+void TfrmMain::ShowPathMessages(bool classicServer, bool folderExists) {
     const std::string& D = edPath.Text;
     if (TrimChars(D, ControlCharsAndBlank()).empty()) return;
     FileSystem& files = platform_.files;
     const std::string server = WithTrailingBackslash(D) + "bin\\" + "F" + "BServer.EXE";
-    if (files.DirectoryExists(D)) {
+    if (folderExists) {
         if (!classicServer && !files.FileExists(server))
             platform_.messages.Show("Brak pliku:\r" + server, "Błąd", mb::IconError);
     } else if (FSerwerInfo->IsFirebirdRunning()) {

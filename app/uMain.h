@@ -129,10 +129,11 @@ private:
 
     std::string ServerExecutableName(const std::string& Letter);
     void Diagnose();
+    void ReportPortHolders(TSerwerInfo::RunningAs firebird);
     void RefreshFirewall();
     void ShowFirewallState();
     void ShowFirewallUnavailable(const std::string& reason);
-    void ShowPathMessages(bool classicServer);
+    void ShowPathMessages(bool classicServer, bool folderExists);
     void ClearPlaceholders();
     void ShowLocalAddresses();
     std::string FreeTemporaryName(const std::string& FileName);

@@ -17,6 +17,7 @@
 #include "services.h"
 #include "shell.h"
 #include "system_info.h"
+#include "tcp_listeners.h"
 #include "version_info.h"
 #include "top_level_windows.h"
 #include "waiting_window.h"
@@ -50,7 +51,8 @@
     PART(NetScanWindow, netScanWindow)       \
     PART(LogFiles, logFiles)                 \
     PART(Session, session)                   \
-    PART(ProgramWaits, programWaits)
+    PART(ProgramWaits, programWaits)           \
+    PART(TcpListeners, listeners)
 
 // Everything the program asks of Windows, one interface per thing it touches.
 struct Platform {

@@ -18,6 +18,14 @@ std::string StringFileInfoPath(const VersionTranslation& t, const std::string& n
 }
 }  // namespace
 
+TSerwerInfo::OnePass::OnePass(TSerwerInfo& info) : info_(info) {
+    if (info_.openPasses_++ == 0) info_.pass_ = PassFacts{};
+}
+
+TSerwerInfo::OnePass::~OnePass() {
+    if (--info_.openPasses_ == 0) info_.pass_ = PassFacts{};
+}
+
 bool TSerwerInfo::IsWow64() {
     switch (platform_.system.IsWow64Process()) {
     case Wow64Answer::NotSupported:
@@ -33,9 +41,21 @@ bool TSerwerInfo::IsWow64() {
 
 std::uint32_t TSerwerInfo::GetPlatformId() { return platform_.system.Version().platformId; }
 
-bool TSerwerInfo::IsMultiProcessor() { return platform_.system.ProcessorCount() > 1; }
+bool TSerwerInfo::IsMultiProcessor() {
+    if (openPasses_ == 0) return platform_.system.ProcessorCount() > 1;
+    if (!pass_.multiProcessor) pass_.multiProcessor = platform_.system.ProcessorCount() > 1;
+    return *pass_.multiProcessor;
+}
 
 std::string TSerwerInfo::CheckClientLibrary() {
+    if (openPasses_ > 0) {
+        if (!pass_.clientLibrary) pass_.clientLibrary = LoadClientLibrary();
+        return *pass_.clientLibrary;
+    }
+    return LoadClientLibrary();
+}
+
+std::string TSerwerInfo::LoadClientLibrary() {
     switch (platform_.libraries.TryLoad(ClientLibraryName)) {
     case LibraryLoadOutcome::Loaded:
         return "";
@@ -48,6 +68,14 @@ std::string TSerwerInfo::CheckClientLibrary() {
 }
 
 std::string TSerwerInfo::GetFileVersionString(const std::string& FileName, bool Product) {
+    if (openPasses_ == 0) return ReadFileVersion(FileName, Product);
+    const auto key = std::make_pair(FileName, Product);
+    const auto known = pass_.versions.find(key);
+    if (known != pass_.versions.end()) return known->second;
+    return pass_.versions[key] = ReadFileVersion(FileName, Product);
+}
+
+std::string TSerwerInfo::ReadFileVersion(const std::string& FileName, bool Product) {
     auto resource = platform_.versions.Read(FileName);
     if (!resource) return "";
     // Only the first translation counts, even when the file lists several.
@@ -58,22 +86,32 @@ std::string TSerwerInfo::GetFileVersionString(const std::string& FileName, bool 
     return text.value_or("");
 }
 
-bool TSerwerInfo::IsServerRunning(const std::string& serviceName, const std::string& windowClass,
-                                  const std::string& windowTitle) {
+TSerwerInfo::RunningAs TSerwerInfo::ServerRunningAs(const std::string& serviceName, const std::string& windowClass,
+                                                    const std::string& windowTitle) {
     if (GetPlatformId() == PlatformWin32Nt) {
         const auto status = platform_.services.QueryStatus(serviceName);
-        if (status && status->state == ServiceState::Running) return true;
+        if (status && status->state == ServiceState::Running) return RunningAs::Service;
     }
     // A server started as an application has no running service, only its window.
-    return platform_.windows.Exists(windowClass, windowTitle);
+    return platform_.windows.Exists(windowClass, windowTitle) ? RunningAs::Application : RunningAs::NotRunning;
 }
 
-bool TSerwerInfo::IsFirebirdRunning() {
-    return IsServerRunning("FirebirdServerDefaultInstance", "fb_Server", "FireBird Server");
+TSerwerInfo::RunningAs TSerwerInfo::Remembered(std::optional<RunningAs>& fact, const std::string& serviceName,
+                                               const std::string& windowClass, const std::string& windowTitle) {
+    if (openPasses_ == 0) return ServerRunningAs(serviceName, windowClass, windowTitle);
+    if (!fact) fact = ServerRunningAs(serviceName, windowClass, windowTitle);
+    return *fact;
 }
+
+TSerwerInfo::RunningAs TSerwerInfo::FirebirdRunningAs() {
+    return Remembered(pass_.firebird, FirebirdServerService, "fb_Server", "FireBird Server");
+}
+
+bool TSerwerInfo::IsFirebirdRunning() { return FirebirdRunningAs() != RunningAs::NotRunning; }
 
 bool TSerwerInfo::IsInterBaseRunning() {
-    return IsServerRunning("InterBaseServer", "IB_Server", "InterBase Server");
+    return Remembered(pass_.interBase, InterBaseServerService, "IB_Server", "InterBase Server") !=
+           RunningAs::NotRunning;
 }
 
 std::string TSerwerInfo::GetServerRegistryKey(TServerKind Kind) {
@@ -86,6 +124,13 @@ std::string TSerwerInfo::GetServerDirectoryValueName(TServerKind Kind) {
 }
 
 std::string TSerwerInfo::GetServerDirectory(TServerKind Kind) {
+    if (openPasses_ == 0) return ReadServerDirectory(Kind);
+    const auto known = pass_.directories.find(Kind);
+    if (known != pass_.directories.end()) return known->second;
+    return pass_.directories[Kind] = ReadServerDirectory(Kind);
+}
+
+std::string TSerwerInfo::ReadServerDirectory(TServerKind Kind) {
     return platform_.registry
         .ReadString(RootKey::LocalMachine, GetServerRegistryKey(Kind),
                     GetServerDirectoryValueName(Kind))

@@ -1,6 +1,8 @@
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/types.h"
 #include "platform/platform.h"
@@ -10,6 +12,20 @@ class TSerwerInfo {
 public:
     explicit TSerwerInfo(Platform& platform) : platform_(platform) {}
 
+    // While one is open, each fact below is asked of the system once and kept
+    // until the outermost one closes: a diagnosis pass needs the same facts at
+    // several of its steps, and asking again costs a round trip each time.
+    class OnePass {
+    public:
+        explicit OnePass(TSerwerInfo& info);
+        ~OnePass();
+        OnePass(const OnePass&) = delete;
+        OnePass& operator=(const OnePass&) = delete;
+
+    private:
+        TSerwerInfo& info_;
+    };
+
     bool IsWow64();
     std::uint32_t GetPlatformId();
     bool IsMultiProcessor();
@@ -17,6 +33,10 @@ public:
     std::string GetFileVersionString(const std::string& FileName, bool Product);
     bool IsFirebirdRunning();
     bool IsInterBaseRunning();
+    // How a running server was seen: its service runs, or only its window is
+    // there (a server started as an application).
+    enum class RunningAs { NotRunning, Service, Application };
+    RunningAs FirebirdRunningAs();
     std::string GetServerRegistryKey(TServerKind Kind);
     std::string GetServerDirectoryValueName(TServerKind Kind);
     std::string GetServerDirectory(TServerKind Kind);
@@ -45,10 +65,29 @@ public:
     bool WaitForServiceRemoved(const std::string& ServiceName);
 
 private:
-    bool IsServerRunning(const std::string& serviceName, const std::string& windowClass,
-                         const std::string& windowTitle);
+    RunningAs ServerRunningAs(const std::string& serviceName, const std::string& windowClass,
+                              const std::string& windowTitle);
+
+    std::string LoadClientLibrary();
+    std::string ReadFileVersion(const std::string& FileName, bool Product);
+    std::string ReadServerDirectory(TServerKind Kind);
+    RunningAs Remembered(std::optional<RunningAs>& fact, const std::string& serviceName,
+                         const std::string& windowClass, const std::string& windowTitle);
+
+    // The facts of the open pass; empty outside one.
+    struct PassFacts {
+        std::optional<RunningAs> firebird, interBase;
+        std::optional<std::string> clientLibrary;
+        std::optional<bool> multiProcessor;
+        std::map<TServerKind, std::string> directories;
+        std::map<std::pair<std::string, bool>, std::string> versions;
+    };
 
     Platform& platform_;
+    int openPasses_ = 0;
+    PassFacts pass_;
 };
 
 inline constexpr const char* ClientLibraryName = "gds32.dll";
+inline constexpr const char* FirebirdServerService = "FirebirdServerDefaultInstance";
+inline constexpr const char* InterBaseServerService = "InterBaseServer";

@@ -16,6 +16,7 @@
 #include "platform/win32/services_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/system_info_win32.h"
+#include "platform/win32/tcp_listeners_win32.h"
 #include "platform/win32/top_level_windows_win32.h"
 #include "platform/win32/version_info_win32.h"
 #include "platform/win32/processes_win32.h"
@@ -47,6 +48,7 @@ struct Win32Platform::Parts {
     Win32LogFiles logFiles;
     Win32Session session;
     Win32ProgramWaits programWaits;
+    Win32TcpListeners listeners;
 };
 
 Win32Platform::Win32Platform()
@@ -56,6 +58,6 @@ Win32Platform::Win32Platform()
           parts_->system, parts_->files, parts_->messages, parts_->firewall, parts_->resources,
           parts_->waiting, parts_->processes, parts_->http, parts_->shell, parts_->drives, parts_->hashing,
           parts_->pump, parts_->network, parts_->netScanWindow, parts_->logFiles, parts_->session,
-          parts_->programWaits))) {}
+          parts_->programWaits, parts_->listeners))) {}
 
 Win32Platform::~Win32Platform() = default;

@@ -331,12 +331,13 @@ TEST_F(Diagnosis, FirewallQueriesInOrder) {
     windows.openPorts = {};
     TfrmMain blocked(platform);
     blocked.RefreshStatus();
-    EXPECT_EQ(firewallCalls(windows), (Lines{"FirewallEnabled", "OpenPorts", "QueryStatus FirebirdServerDefaultInstance",
-                                             "FirewallEnabled", "FirewallEnabled"}));
+    // One pass asks each thing once: the firewall's state once, and whether
+    // Firebird runs was known before the firewall's turn.
+    EXPECT_EQ(firewallCalls(windows), (Lines{"FirewallEnabled", "OpenPorts"}));
     windows.calls.clear();
     windows.openPorts = {{6, 3050}};
     blocked.RefreshStatus();
-    EXPECT_EQ(firewallCalls(windows), (Lines{"FirewallEnabled", "OpenPorts", "FirewallEnabled"}));
+    EXPECT_EQ(firewallCalls(windows), (Lines{"FirewallEnabled", "OpenPorts"}));
 }
 
 TEST_F(Diagnosis, MultiprocessorLineFollowsTheClientLibraryLines) {
@@ -352,5 +353,37 @@ TEST_F(Diagnosis, MultiprocessorLineFollowsTheClientLibraryLines) {
                                           "Aktualnie serwer Firebird nie jest zainstalowany.",
                                           "Należy zainstalować wersję \"Pełną\" lub \"Klient\".",
                                           "Jeśli pracujesz na jednym komputerze zainstaluj serwer z domyślnymi ustawieniami."}));
+}
+}  // namespace
+
+namespace {
+// A pass over each usual situation asks the system each thing once, whatever
+// the number of steps that need it; the next pass asks afresh.
+TEST_F(Diagnosis, OnePassAsksEachThingOnce) {
+    const std::vector<void (*)(SimulatedWindows&)> situations = {
+        [](SimulatedWindows& w) { InstallFirebird(w); RunFirebird(w); ClientLibrary(w, ServerVersion); },
+        [](SimulatedWindows& w) { InstallFirebird(w); ClientLibrary(w, "6.0.2.0"); },
+        [](SimulatedWindows& w) { InstallFirebird(w); RunFirebird(w); RunInterBase(w); w.openPorts = {}; },
+        [](SimulatedWindows&) {},
+    };
+    for (std::size_t i = 0; i < situations.size(); ++i) {
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        w.firewallEnabledFlag = -1;
+        w.openPorts = {{6, 3050}};
+        situations[i](w);
+        Platform p = w.platform();
+        TfrmMain f(p);
+        f.edPath.Text = FirebirdDir;
+        for (int pass = 0; pass < 2; ++pass) {
+            w.calls.clear();
+            f.RefreshStatus();
+            std::map<std::string, int> asked;
+            for (const auto& call : w.calls)
+                if (!call.starts_with("FileExists")) ++asked[call];
+            for (const auto& [call, times] : asked) EXPECT_EQ(times, 1) << "situation " << i << ": " << call;
+            EXPECT_EQ(asked.count("QueryStatus FirebirdServerDefaultInstance"), 1u) << "situation " << i;
+        }
+    }
 }
 }  // namespace

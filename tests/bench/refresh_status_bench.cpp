@@ -60,6 +60,7 @@ int wmain(int argc, wchar_t** argv) {
     Report("DirectoryExists", Measure(passes, [&] { platform.files.DirectoryExists(form.edPath.Text); }));
     Report("IsFirewallEnabled", Measure(passes, [&] { IsFirewallEnabled(platform.firewall); }));
     Report("IsFirebirdPortOpen", Measure(passes, [&] { form.IsFirebirdPortOpen(); }));
+    Report("ListeningOn 3050 (owners)", Measure(passes, [&] { platform.listeners.ListeningOn(3050); }));
     CoUninitialize();
     return 0;
 }

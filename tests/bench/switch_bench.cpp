@@ -80,11 +80,7 @@ int wmain(int argc, wchar_t** argv) {
     TimedServices services(real.services);
     TimedPauses system(real.system);
     YesToEverything boxes;
-    Platform platform{real.registry, services,      real.versions, real.libraries, real.windows,
-                      system,        real.files,    boxes,         real.firewall,  real.resources,
-                      real.waiting,  real.processes, real.http,    real.shell,     real.drives,
-                      real.hashing,  real.pump,     real.network,  real.netScanWindow,
-                      real.logFiles, real.session,  real.programWaits};
+    Platform platform = Platform::Of(services, system, boxes, real);
     TfrmMain form(platform);
     form.edPath.Text = argc > 1 ? Narrow(argv[1]) : form.SerwerInfo()->GetServerDirectory(skFirebird);
     form.cbSerwer.ItemIndex = 1;

@@ -39,6 +39,10 @@ workstation_interbase() {
     quiet sc create InterBaseGuardian binPath= "\"C:\\IB\\bin\\IBGuard.EXE\" -s -t 300" start= auto
     quiet sc create InterBaseServer binPath= "\"C:\\IB\\bin\\IBServer.EXE\" -s -g -t 300" start= demand
     quiet sc start InterBaseGuardian
+    # The servers' socket on TCP 3050: Wine's listener table names no process
+    # for it, so the diagnosis takes it for the server's own.
+    "$wine" "$fixtures/port_holder.exe" 3050 300 >/dev/null 2>&1 </dev/null &
+    started_pids+=("$!")
     local i
     for i in $(seq 1 100); do
         "$wine" sc query InterBaseServer 2>/dev/null </dev/null | grep -q RUNNING && return 0

@@ -45,6 +45,11 @@ workstation() {
     quiet sc create InterBaseGuardian binPath= "\"C:\\IB\\bin\\IBGuard.EXE\" -s $2 -t 300" start= auto
     quiet sc create InterBaseServer binPath= "\"C:\\IB\\bin\\IBServer.EXE\" -s -g $2 -t 300" start= demand
     quiet sc start InterBaseGuardian
+    # The servers' socket on TCP 3050: Wine's listener table names no process
+    # for it (its server holds every listening socket), so the diagnosis
+    # cannot tell it from the server's own and says nothing of it.
+    "$wine" "$fixtures/port_holder.exe" 3050 300 >/dev/null 2>&1 </dev/null &
+    started_pids+=("$!")
     wait_running "$1" InterBaseServer
     [ -n "${3:-}" ] || return 0
     quiet sc create FirebirdGuardianDefaultInstance binPath= "\"C:\\FB\\bin\\FBGuard.EXE\" -s $3 -t 300" start= auto

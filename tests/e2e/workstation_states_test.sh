@@ -39,6 +39,14 @@ run_server() {  # run_server EXE: its window stands for a running server
     done
 }
 
+# The running server's socket on TCP 3050. Wine's listener table names no
+# process (its server holds every listening socket), so the diagnosis cannot
+# tell it from the server's own and says nothing of it.
+hold_firebird_port() {
+    "$wine" "$fixtures/port_holder.exe" 3050 120 >/dev/null 2>&1 </dev/null &
+    started_pids+=("$!")
+}
+
 # show_window STATE: starts the program, waits for its window (the two
 # diagnoses of FormShow come first), reads its controls.
 show_window() {
@@ -104,6 +112,7 @@ install_firebird
 client_library
 firewall 0xffff 17:137 6:3050
 run_server FBServer.EXE
+hold_firebird_port
 show_window running
 expect_row running "wyłączony" "włączony"
 expect_has running "Informacje o serwerach" "Wersja: 2.5.1.26351"
@@ -138,6 +147,7 @@ client_library
 firewall 0 6:3050
 run_server FBServer.EXE
 run_server IBServer.EXE
+hold_firebird_port
 show_window both
 expect_row both "włączony" "włączony"
 expect both findings "$(findings both)" "${multiprocessor}Wykryto niezgodność wersji serwera () i biblioteki gds32.dll (2.5.1.26351)$advice"'\r\nAktualnie działają jednocześnie InterBase i Firebird. Może to być przyczyną złego działania programów.\r\nNaciśnij przycisk zatwierdź aby wyłączyć serwer Interbase.'

@@ -20,7 +20,8 @@ class FaultyPlatform final : public Registry,
                             public Shell,
                             public Drives,
                             public Hashing,
-                            public MessagePump {
+                            public MessagePump,
+                            public TcpListeners {
 public:
     FaultyPlatform(SimulatedWindows& inner, std::size_t failAt, FaultMode mode)
         : inner_(inner), failAt_(failAt), mode_(mode) {}
@@ -399,6 +400,12 @@ public:
     void ProcessMessages() override {
         if (Fault("ProcessMessages") == Outcome::Raise) throw Injected("ProcessMessages");
         inner_.ProcessMessages();
+    }
+
+    // The table either comes or raises; failing means raising.
+    std::vector<TcpListener> ListeningOn(std::uint16_t port) override {
+        if (Fault("ListeningOn") != Outcome::Pass) throw Injected("ListeningOn");
+        return inner_.ListeningOn(port);
     }
 
 private:

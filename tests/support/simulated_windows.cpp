@@ -137,6 +137,28 @@ bool SimulatedWindows::Exists(const std::string& className, const std::string& t
     return topLevelWindows.count({className, title}) > 0;
 }
 
+std::vector<TcpListener> SimulatedWindows::ListeningOn(std::uint16_t port) {
+    calls.push_back("ListeningOn " + std::to_string(port));
+    if (tcpListenersError) throw PlatformError(*tcpListenersError, 5);
+    std::vector<TcpListener> found;
+    if (tcpListeners) {
+        for (const auto& l : *tcpListeners)
+            if (l.port == port) found.push_back(l.process);
+        return found;
+    }
+    if (port != 3050) return found;
+    const auto running = [this](const std::string& name) {
+        auto it = services.find(name);
+        return it != services.end() && it->second.state == ServiceState::Running;
+    };
+    if (running("FirebirdServerDefaultInstance"))
+        found.push_back({2100, "fbserver.exe", {"FirebirdServerDefaultInstance"}});
+    if (topLevelWindows.count({"fb_Server", "FireBird Server"})) found.push_back({2200, "fbserver.exe", {}});
+    if (running("InterBaseServer")) found.push_back({2300, "ibserver.exe", {"InterBaseServer"}});
+    if (topLevelWindows.count({"IB_Server", "InterBase Server"})) found.push_back({2400, "ibserver.exe", {}});
+    return found;
+}
+
 Wow64Answer SimulatedWindows::IsWow64Process() {
     calls.push_back("IsWow64Process");
     return wow64;

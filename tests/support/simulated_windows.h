@@ -29,7 +29,8 @@ class SimulatedWindows final : public Registry,
                                public Shell,
                                public Drives,
                                public Hashing,
-                               public MessagePump {
+                               public MessagePump,
+                               public TcpListeners {
 public:
     Platform platform() {
         return Platform::Of(*this, network, session);
@@ -203,6 +204,17 @@ public:
 
     std::vector<std::string> calls;
 
+    // --- processes listening on TCP ports
+    struct SimulatedListener {
+        std::uint16_t port = 3050;
+        TcpListener process;
+    };
+    // Missing: as on a workstation, every running server listens on 3050 (a
+    // server service's process, or the process of a server's window).
+    std::optional<std::vector<SimulatedListener>> tcpListeners;
+    // Reading the listener table fails with this system text.
+    std::optional<std::string> tcpListenersError;
+
     // --- the subnet of the network scan
     SimulatedNetwork network;
     // --- the run itself: the action log, the clock, standard output, waits
@@ -269,6 +281,7 @@ public:
     bool CancelRequested() override;
     void ProcessMessages() override;
     bool Held(const std::string& path) const { return heldFiles_.count(Fold(path)) > 0; }
+    std::vector<TcpListener> ListeningOn(std::uint16_t port) override;
 
 private:
     friend class SimulatedHeldFile;

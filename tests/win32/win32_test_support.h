@@ -53,6 +53,7 @@ public:
 
     bool WaitForExit(std::chrono::milliseconds timeout);
     DWORD ExitCode() const;
+    DWORD Id() const { return GetProcessId(process_.get()); }
 
 private:
     unique_file process_;

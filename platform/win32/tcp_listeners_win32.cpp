@@ -1,0 +1,99 @@
+#include "platform/win32/tcp_listeners_win32.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
+#include <windows.h>
+
+#include <map>
+
+#include "platform/win32/system_error.h"
+#include "platform/win32/text.h"
+#include "platform/win32/unique_handle.h"
+
+namespace {
+// The table can grow between the size query and the read: asked again a few times.
+constexpr int TableAttempts = 5;
+
+std::vector<BYTE> ListenerTable(ULONG family) {
+    std::vector<BYTE> buffer(16 * 1024);
+    for (int attempt = 0; attempt < TableAttempts; ++attempt) {
+        DWORD size = static_cast<DWORD>(buffer.size());
+        const DWORD result =
+            GetExtendedTcpTable(buffer.data(), &size, FALSE, family, TCP_TABLE_OWNER_PID_LISTENER, 0);
+        if (result == NO_ERROR) return buffer;
+        // A system without IPv6 has no IPv6 listeners.
+        if (family == AF_INET6 && result == ERROR_NOT_SUPPORTED) return {};
+        if (result != ERROR_INSUFFICIENT_BUFFER) ThrowSystemError(result);
+        buffer.resize(size + 4096);
+    }
+    ThrowSystemError(ERROR_INSUFFICIENT_BUFFER);
+}
+
+std::uint16_t LocalPort(DWORD networkOrderPort) { return ntohs(static_cast<u_short>(networkOrderPort)); }
+
+std::vector<DWORD> ProcessesListeningOn(std::uint16_t port) {
+    std::vector<DWORD> owners;
+    const std::vector<BYTE> v4 = ListenerTable(AF_INET);
+    const auto* t4 = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(v4.data());
+    for (DWORD i = 0; i < t4->dwNumEntries; ++i)
+        if (LocalPort(t4->table[i].dwLocalPort) == port) owners.push_back(t4->table[i].dwOwningPid);
+    const std::vector<BYTE> v6 = ListenerTable(AF_INET6);
+    if (v6.empty()) return owners;
+    const auto* t6 = reinterpret_cast<const MIB_TCP6TABLE_OWNER_PID*>(v6.data());
+    for (DWORD i = 0; i < t6->dwNumEntries; ++i)
+        if (LocalPort(t6->table[i].dwLocalPort) == port) owners.push_back(t6->table[i].dwOwningPid);
+    return owners;
+}
+
+// Empty when the process cannot be opened (the system's own, another
+// session's protected one) or has ended meanwhile.
+std::string ExecutableName(DWORD processId) {
+    const HANDLE opened = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (opened == nullptr) return "";
+    const unique_file process(opened);
+    wchar_t path[MAX_PATH * 2];
+    DWORD length = static_cast<DWORD>(std::size(path));
+    if (!QueryFullProcessImageNameW(process.get(), 0, path, &length)) return "";
+    const std::wstring full(path, length);
+    const std::size_t slash = full.find_last_of(L"\\/");
+    return Narrow(slash == std::wstring::npos ? full : full.substr(slash + 1));
+}
+
+// Every running service by the process that runs it.
+std::multimap<DWORD, std::string> RunningServices() {
+    const unique_schandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
+    if (!manager) ThrowLastError();
+    std::multimap<DWORD, std::string> byProcess;
+    std::vector<BYTE> buffer(64 * 1024);
+    DWORD resume = 0;
+    for (;;) {
+        DWORD needed = 0, count = 0;
+        const BOOL done = EnumServicesStatusExW(manager.get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_ACTIVE,
+                                                buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count,
+                                                &resume, nullptr);
+        const DWORD error = done ? ERROR_SUCCESS : GetLastError();
+        if (!done && error != ERROR_MORE_DATA) ThrowSystemError(error);
+        const auto* entries = reinterpret_cast<const ENUM_SERVICE_STATUS_PROCESSW*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i)
+            byProcess.emplace(entries[i].ServiceStatusProcess.dwProcessId, Narrow(entries[i].lpServiceName));
+        if (done) return byProcess;
+        // Nothing fitted: the next entry alone is larger than the buffer.
+        if (count == 0) buffer.resize(buffer.size() + needed);
+    }
+}
+}  // namespace
+
+std::vector<TcpListener> Win32TcpListeners::ListeningOn(std::uint16_t port) {
+    const std::vector<DWORD> owners = ProcessesListeningOn(port);
+    std::vector<TcpListener> listeners;
+    if (owners.empty()) return listeners;
+    const auto services = RunningServices();
+    for (const DWORD owner : owners) {
+        TcpListener listener{owner, ExecutableName(owner), {}};
+        const auto [first, last] = services.equal_range(owner);
+        for (auto it = first; it != last; ++it) listener.services.push_back(it->second);
+        listeners.push_back(std::move(listener));
+    }
+    return listeners;
+}
