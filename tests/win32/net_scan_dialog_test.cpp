@@ -46,10 +46,7 @@ TEST(NetScanDialog, RunsOnlyTheWorkersOwnCallsFromItsPrivateMessage) {
     Platform& real = win32.platform();
     NoAddresses system(real.system);
     RecordedBoxes boxes;
-    Platform platform{real.registry, real.services,  real.versions, real.libraries, real.windows,
-                      system,        real.files,     boxes,         real.firewall,  real.resources,
-                      real.waiting,  real.processes, real.http,     real.shell,     real.drives,
-                      real.hashing,  real.pump,      real.network,  real.netScanWindow};
+    Platform platform = Platform::Of(system, boxes, real);
     TQelFoNetScan form(platform);
     form.FormCreate();
     NetScanDialog dialog(form, boxes);
