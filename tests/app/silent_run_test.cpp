@@ -5,6 +5,7 @@
 #include "app/program_run.h"
 #include "app/silent_platform.h"
 #include "app/uMain.h"
+#include "tests/support/sha256.h"
 #include "tests/support/switch_workstation.h"
 
 using namespace workstation;
@@ -183,6 +184,26 @@ TEST(SilentRun, CdWhenOneHoldsTheInstallerElseTheDownload) {
         EXPECT_TRUE(Logged(w, "Suma SHA-256 pliku C:\\Users\\admin\\AppData\\Local\\Temp\\firebird-2.5.1.exe.part: "));
         EXPECT_TRUE(Logged(w, "Błąd przerwał pracę: Pobrany plik nie jest instalatorem"));
     }
+}
+
+// A download that verifies is held from its check to its start, and the
+// unattended way waits for it like an installer started by name.
+TEST(SilentRun, AVerifiedDownloadIsStartedWhileHeldAndWaitedFor) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    w.AddDirectory("C:\\Users\\admin\\AppData\\Local\\Temp");
+    const std::vector<std::uint8_t> installer(300, 0x5A);
+    w.httpAnswer.body = installer;
+    InstallerInstallsFirebird(w);
+    RunSilent(w, [&](TfrmMain& f) { f.InstallerSha256 = Sha256Hex(installer); });
+    const std::string target = "C:\\Users\\admin\\AppData\\Local\\Temp\\firebird-2.5.1.exe";
+    ASSERT_EQ(w.session.waitedPrograms.size(), 1u);
+    EXPECT_EQ(w.session.waitedPrograms[0].file, target);
+    EXPECT_EQ(w.session.waitedPrograms[0].parameters, "/SILENT /COPYFBCLIENT");
+    EXPECT_TRUE(Logged(w, "Suma SHA-256 pliku " + target + ".part: " + Sha256Hex(installer) +
+                              ", zgodna z sumą instalatora"));
+    EXPECT_TRUE(Logged(w, "Uruchomienie instalatora " + target + " z przełącznikami \"/SILENT /COPYFBCLIENT\""));
+    EXPECT_TRUE(Logged(w, "Instalator " + target + " zakończył pracę z kodem"));
 }
 
 TEST(SilentRun, FixedAnswers) {
