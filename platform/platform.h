@@ -51,7 +51,7 @@
     PART(NetScanWindow, netScanWindow)       \
     PART(LogFiles, logFiles)                 \
     PART(Session, session)                   \
-    PART(ProgramWaits, programWaits)           \
+    PART(ProgramWaits, programWaits)         \
     PART(TcpListeners, listeners)
 
 // Everything the program asks of Windows, one interface per thing it touches.
