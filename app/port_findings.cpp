@@ -62,10 +62,10 @@ std::string Describe(const TcpListener& holder) {
 }
 }  // namespace
 
-void TfrmMain::ReportPortHolders(TSerwerInfo::RunningAs firebird) {
+void TfrmMain::ReportPortHolders(TSerwerInfo::RunningAs firebird, bool interBaseRunning) {
     std::vector<TcpListener> sockets;
     try {
-        sockets = platform_.listeners.ListeningOn(FirebirdPort);
+        sockets = FListenerWatch->ForPass(static_cast<int>(firebird) * 2 + (interBaseRunning ? 1 : 0));
     } catch (const PlatformError&) {
         // Like the firewall, a table that cannot be read is no finding.
         return;

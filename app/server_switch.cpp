@@ -67,6 +67,8 @@ bool TfrmMain::SwitchServer(bool CreateServices) {
     if (FSerwerInfo->IsInterBaseRunning() && !ConfirmServerClose("Interbase")) return false;
     if (FSerwerInfo->IsFirebirdRunning() && !ConfirmServerClose("Firebird")) return false;
     {
+        // What the port showed before, or during, the switch says nothing of after it.
+        const ListenerReadingsForgotten forgotten(*FListenerWatch);
         WaitingGuard waiting(platform_.waiting, "Trwa przełączanie serwera...", false);
         const TServerKind target = cbSerwer.ItemIndex == 0 ? skInterBase : skFirebird;
         FSerwerInfo->SetServerDirectory(target, edPath.Text);

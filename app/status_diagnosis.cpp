@@ -104,7 +104,7 @@ void TfrmMain::Diagnose() {
         add("Należy zainstalować wersję \"Pełną\" lub \"Klient\".");
         add("Jeśli pracujesz na jednym komputerze zainstaluj serwer z domyślnymi ustawieniami.");
     }
-    ReportPortHolders(info.FirebirdRunningAs());
+    ReportPortHolders(info.FirebirdRunningAs(), info.IsInterBaseRunning());
 
     if (folderExists) {
         edPath.FontColor = clWindowText;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/system_text.h"
+#include "firewall/u_WindowsFirewall.h"
 #include "netscan/uQelFoNetScan.h"
 #include "platform/errors.h"
 #include "view/application_error.h"
@@ -58,9 +59,16 @@ TfrmMain::TfrmMain(Platform& platform)
 
 TfrmMain::~TfrmMain() { FormDestroy(); }
 
-void TfrmMain::FormCreate() { FSerwerInfo = std::make_unique<TSerwerInfo>(platform_); }
+void TfrmMain::FormCreate() {
+    FSerwerInfo = std::make_unique<TSerwerInfo>(platform_);
+    FListenerWatch =
+        std::make_unique<PortListenerWatch>(platform_.listeners, static_cast<std::uint16_t>(FirebirdPort));
+}
 
-void TfrmMain::FormDestroy() { FSerwerInfo.reset(); }
+void TfrmMain::FormDestroy() {
+    FListenerWatch.reset();
+    FSerwerInfo.reset();
+}
 
 void TfrmMain::FormShow() {
     if (!CheckAdminRights()) {

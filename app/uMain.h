@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/form_message_boxes.h"
+#include "app/port_listener_watch.h"
 #include "installer/installer_acquisition.h"
 #include "platform/platform.h"
 #include "server/uInfo.h"
@@ -129,7 +130,7 @@ private:
 
     std::string ServerExecutableName(const std::string& Letter);
     void Diagnose();
-    void ReportPortHolders(TSerwerInfo::RunningAs firebird);
+    void ReportPortHolders(TSerwerInfo::RunningAs firebird, bool interBaseRunning);
     void RefreshFirewall();
     void ShowFirewallState();
     void ShowFirewallUnavailable(const std::string& reason);
@@ -152,6 +153,7 @@ private:
     // handlers reach it as platform_, which the installer's part holds.
     Platform formPlatform_;
     std::unique_ptr<TSerwerInfo> FSerwerInfo;
+    std::unique_ptr<PortListenerWatch> FListenerWatch;
     bool FRepairMode = false;
     int FOpenDiagnoses = 0;
     bool FDiagnosisFailed = false;

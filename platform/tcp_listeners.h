@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,16 @@ struct TcpListener {
     std::vector<std::string> services;
 };
 
+// A reading of the listener tables, started before it is needed.
+class ListenerReading {
+public:
+    virtual ~ListenerReading() = default;
+    // True once Take would not wait.
+    virtual bool Ready() = 0;
+    // What ListeningOn gives, raising what it raises; once.
+    virtual std::vector<TcpListener> Take() = 0;
+};
+
 class TcpListeners {
 public:
     virtual ~TcpListeners() = default;
@@ -20,4 +31,25 @@ public:
     // local address (a process listening on both gives two entries).
     // PlatformError with the system's text when the table cannot be read.
     virtual std::vector<TcpListener> ListeningOn(std::uint16_t port) = 0;
+    // Starts reading ListeningOn(port) for a caller with other work to do
+    // meanwhile. Where the tables are quick to read, they are read when the
+    // reading is taken.
+    virtual std::unique_ptr<ListenerReading> StartReading(std::uint16_t port);
 };
+
+namespace detail {
+class ReadWhenTaken final : public ListenerReading {
+public:
+    ReadWhenTaken(TcpListeners& listeners, std::uint16_t port) : listeners_(listeners), port_(port) {}
+    bool Ready() override { return true; }
+    std::vector<TcpListener> Take() override { return listeners_.ListeningOn(port_); }
+
+private:
+    TcpListeners& listeners_;
+    std::uint16_t port_;
+};
+}  // namespace detail
+
+inline std::unique_ptr<ListenerReading> TcpListeners::StartReading(std::uint16_t port) {
+    return std::make_unique<detail::ReadWhenTaken>(*this, port);
+}

@@ -11,6 +11,21 @@ constexpr const char* FirebirdWow64Key =
 constexpr const char* InterBaseKey = "Software\\Borland\\InterBase\\CurrentVersion";
 constexpr std::uint32_t PlatformWin32Nt = 2;
 
+// More names than a session ever diagnoses: only a folder typed again and
+// again could pass it, and then all that is kept is forgotten.
+constexpr std::size_t KeptVersionsLimit = 64;
+
+// One key for the spellings of one file: Windows compares paths without
+// regard to letter case, and takes "/" for "\\".
+std::string PathKey(const std::string& path) {
+    std::string key = path;
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == '/') c = '\\';
+    }
+    return key;
+}
+
 std::string StringFileInfoPath(const VersionTranslation& t, const std::string& name) {
     char block[64];
     std::snprintf(block, sizeof block, "\\StringFileInfo\\%.4x%.4x\\", t.language, t.codePage);
@@ -68,11 +83,28 @@ std::string TSerwerInfo::LoadClientLibrary() {
 }
 
 std::string TSerwerInfo::GetFileVersionString(const std::string& FileName, bool Product) {
-    if (openPasses_ == 0) return ReadFileVersion(FileName, Product);
-    const auto key = std::make_pair(FileName, Product);
+    if (openPasses_ == 0) return KeptOrReadVersion(FileName, Product);
+    const auto key = std::make_pair(PathKey(FileName), Product);
     const auto known = pass_.versions.find(key);
     if (known != pass_.versions.end()) return known->second;
-    return pass_.versions[key] = ReadFileVersion(FileName, Product);
+    return pass_.versions[key] = KeptOrReadVersion(FileName, Product);
+}
+
+// The stamp is taken before the read: a file changed in between is read
+// again next time, never kept under its new stamp with its old version.
+std::string TSerwerInfo::KeptOrReadVersion(const std::string& FileName, bool Product) {
+    const auto key = std::make_pair(PathKey(FileName), Product);
+    const std::optional<FileStamp> stamp = platform_.versions.Stamp(FileName);
+    const auto kept = keptVersions_.find(key);
+    if (stamp && kept != keptVersions_.end() && kept->second.stamp == *stamp) return kept->second.version;
+    std::string version = ReadFileVersion(FileName, Product);
+    if (!stamp) {
+        keptVersions_.erase(key);
+        return version;
+    }
+    if (keptVersions_.size() >= KeptVersionsLimit && kept == keptVersions_.end()) keptVersions_.clear();
+    keptVersions_[key] = KeptVersion{*stamp, version};
+    return version;
 }
 
 std::string TSerwerInfo::ReadFileVersion(const std::string& FileName, bool Product) {

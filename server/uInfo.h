@@ -70,6 +70,7 @@ private:
 
     std::string LoadClientLibrary();
     std::string ReadFileVersion(const std::string& FileName, bool Product);
+    std::string KeptOrReadVersion(const std::string& FileName, bool Product);
     std::string ReadServerDirectory(TServerKind Kind);
     RunningAs Remembered(std::optional<RunningAs>& fact, const std::string& serviceName,
                          const std::string& windowClass, const std::string& windowTitle);
@@ -83,9 +84,17 @@ private:
         std::map<std::pair<std::string, bool>, std::string> versions;
     };
 
+    // A version read stays true while its file keeps its stamp: a pass reads
+    // only the files that changed since the last.
+    struct KeptVersion {
+        FileStamp stamp;
+        std::string version;
+    };
+
     Platform& platform_;
     int openPasses_ = 0;
     PassFacts pass_;
+    std::map<std::pair<std::string, bool>, KeptVersion> keptVersions_;
 };
 
 inline constexpr const char* ClientLibraryName = "gds32.dll";

@@ -5,7 +5,11 @@
 #include <iphlpapi.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
+#include <system_error>
 
 #include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
@@ -32,13 +36,27 @@ std::vector<BYTE> ListenerTable(ULONG family) {
 
 std::uint16_t LocalPort(DWORD networkOrderPort) { return ntohs(static_cast<u_short>(networkOrderPort)); }
 
+// A thread of its own when one can be had; else the work runs when its
+// result is asked for.
+template <typename Work>
+auto OnItsThread(Work work) {
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, work);
+    }
+}
+
+// Both tables at once: each is a round trip through the system's network
+// driver, slow enough under some systems to count twice in a diagnosis.
 std::vector<DWORD> ProcessesListeningOn(std::uint16_t port) {
     std::vector<DWORD> owners;
+    auto v6Reading = OnItsThread([] { return ListenerTable(AF_INET6); });
     const std::vector<BYTE> v4 = ListenerTable(AF_INET);
     const auto* t4 = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(v4.data());
     for (DWORD i = 0; i < t4->dwNumEntries; ++i)
         if (LocalPort(t4->table[i].dwLocalPort) == port) owners.push_back(t4->table[i].dwOwningPid);
-    const std::vector<BYTE> v6 = ListenerTable(AF_INET6);
+    const std::vector<BYTE> v6 = v6Reading.get();
     if (v6.empty()) return owners;
     const auto* t6 = reinterpret_cast<const MIB_TCP6TABLE_OWNER_PID*>(v6.data());
     for (DWORD i = 0; i < t6->dwNumEntries; ++i)
@@ -87,13 +105,39 @@ std::multimap<DWORD, std::string> RunningServices() {
 std::vector<TcpListener> Win32TcpListeners::ListeningOn(std::uint16_t port) {
     const std::vector<DWORD> owners = ProcessesListeningOn(port);
     std::vector<TcpListener> listeners;
-    if (owners.empty()) return listeners;
-    const auto services = RunningServices();
+    // Process 0 is nobody's: a system that does not tell the owners (Wine)
+    // leaves nothing to look up.
+    const bool anyOwner = std::any_of(owners.begin(), owners.end(), [](DWORD owner) { return owner != 0; });
+    const auto services = anyOwner ? RunningServices() : std::multimap<DWORD, std::string>{};
     for (const DWORD owner : owners) {
-        TcpListener listener{owner, ExecutableName(owner), {}};
+        TcpListener listener{owner, owner == 0 ? "" : ExecutableName(owner), {}};
         const auto [first, last] = services.equal_range(owner);
         for (auto it = first; it != last; ++it) listener.services.push_back(it->second);
         listeners.push_back(std::move(listener));
     }
     return listeners;
+}
+
+namespace {
+class ReadingOnItsThread final : public ListenerReading {
+public:
+    ReadingOnItsThread(Win32TcpListeners& listeners, std::uint16_t port)
+        : reading_(OnItsThread([&listeners, port] { return listeners.ListeningOn(port); })) {}
+    // A reading nobody took is still waited for: no thread outlives it.
+    ~ReadingOnItsThread() override {
+        if (reading_.valid() && reading_.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+            reading_.wait();
+    }
+    bool Ready() override {
+        return reading_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+    }
+    std::vector<TcpListener> Take() override { return reading_.get(); }
+
+private:
+    std::future<std::vector<TcpListener>> reading_;
+};
+}  // namespace
+
+std::unique_ptr<ListenerReading> Win32TcpListeners::StartReading(std::uint16_t port) {
+    return std::make_unique<ReadingOnItsThread>(*this, port);
 }

@@ -7,4 +7,7 @@
 class Win32TcpListeners final : public TcpListeners {
 public:
     std::vector<TcpListener> ListeningOn(std::uint16_t port) override;
+    // On a thread of its own: some systems take tens of milliseconds to
+    // build the tables with their owners.
+    std::unique_ptr<ListenerReading> StartReading(std::uint16_t port) override;
 };

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/win32/text.h"
@@ -33,7 +35,70 @@ public:
 private:
     std::vector<BYTE> data_;
 };
+std::wstring Folder(UINT (*query)(LPWSTR, UINT)) {
+    wchar_t path[MAX_PATH];
+    const UINT length = query(path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(path, length) : std::wstring();
+}
+
+UINT SystemFolder(LPWSTR path, UINT size) { return GetSystemDirectoryW(path, size); }
+UINT WindowsFolder(LPWSTR path, UINT size) { return GetWindowsDirectoryW(path, size); }
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return L"";
+    const std::wstring full(path, length);
+    const std::size_t slash = full.find_last_of(L'\\');
+    return slash == std::wstring::npos ? L"" : full.substr(0, slash);
+}
+
+std::wstring CurrentFolder() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, path);
+    return length > 0 && length < MAX_PATH ? std::wstring(path, length) : std::wstring();
+}
+
+// Where a name leads: a path as it is; a bare name through the folders the
+// loader searches for a library, in its order.
+std::vector<std::wstring> Candidates(const std::wstring& name) {
+    if (name.find_first_of(L"\\/:") != std::wstring::npos) return {name};
+    std::vector<std::wstring> folders{ProgramFolder(), Folder(SystemFolder)};
+    const std::wstring windows = Folder(WindowsFolder);
+    if (!windows.empty()) folders.insert(folders.end(), {windows + L"\\System", windows});
+    folders.push_back(CurrentFolder());
+    const DWORD length = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    std::wstring path(length, L'\0');
+    if (length > 0 && GetEnvironmentVariableW(L"PATH", path.data(), length) == length - 1) {
+        path.resize(length - 1);
+        for (std::size_t start = 0; start <= path.size();) {
+            const std::size_t end = std::min(path.find(L';', start), path.size());
+            folders.push_back(path.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    std::vector<std::wstring> candidates;
+    for (std::wstring folder : folders) {
+        if (folder.empty()) continue;
+        if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+        candidates.push_back(folder + name);
+    }
+    return candidates;
+}
+
+std::uint64_t Joined(DWORD high, DWORD low) { return std::uint64_t{high} << 32 | low; }
 }  // namespace
+
+std::optional<FileStamp> Win32VersionInfoReader::Stamp(const std::string& fileName) {
+    for (const std::wstring& candidate : Candidates(Widen(fileName))) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(candidate.c_str(), GetFileExInfoStandard, &data)) continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        return FileStamp{Narrow(candidate), Joined(data.nFileSizeHigh, data.nFileSizeLow),
+                         Joined(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
+    }
+    return std::nullopt;
+}
 
 std::unique_ptr<VersionResource> Win32VersionInfoReader::Read(const std::string& fileName) {
     const std::wstring name = Widen(fileName);

@@ -3,5 +3,6 @@
 
 class Win32VersionInfoReader final : public VersionInfoReader {
 public:
+    std::optional<FileStamp> Stamp(const std::string& fileName) override;
     std::unique_ptr<VersionResource> Read(const std::string& fileName) override;
 };

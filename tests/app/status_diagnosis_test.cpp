@@ -387,3 +387,37 @@ TEST_F(Diagnosis, OnePassAsksEachThingOnce) {
     }
 }
 }  // namespace
+
+namespace {
+std::vector<std::string> VersionReads(const SimulatedWindows& w) {
+    std::vector<std::string> reads;
+    for (const auto& call : w.calls)
+        if (call.starts_with("ReadVersion")) reads.push_back(call);
+    return reads;
+}
+
+// A version is read again only when its file changed: the same findings from
+// the stamps alone, and a new library's version seen at the next pass.
+TEST_F(Diagnosis, VersionsAreReadAgainOnlyForFilesThatChanged) {
+    InstallFirebird(windows);
+    RunFirebird(windows);
+    ClientLibrary(windows, ServerVersion);
+    TfrmMain& f = Show();
+    const Lines healthy = f.mKomunikaty.Lines;
+    ASSERT_EQ(healthy, (Lines{"Serwer Firebird jest uruchomiony i poprawnie skonfigurowany."}));
+
+    windows.calls.clear();
+    f.RefreshStatus();
+    EXPECT_EQ(VersionReads(windows), Lines{});
+    EXPECT_EQ(f.mKomunikaty.Lines, healthy);
+    EXPECT_EQ(f.lgds32.Caption, ServerVersion);
+
+    ClientLibrary(windows, "6.0.2.0");
+    windows.calls.clear();
+    f.RefreshStatus();
+    EXPECT_EQ(VersionReads(windows), Lines{"ReadVersion gds32.dll"});
+    EXPECT_EQ(f.lgds32.Caption, "6.0.2.0");
+    EXPECT_EQ(f.mKomunikaty.Lines.front(),
+              "Wykryto niezgodność wersji serwera (2.5.1.26351) i biblioteki gds32.dll (6.0.2.0)" + MismatchAdvice);
+}
+}  // namespace

@@ -94,6 +94,14 @@ public:
         }
         return inner_.RequestStop(serviceName);
     }
+    std::optional<FileStamp> Stamp(const std::string& fileName) override {
+        switch (Fault("Stamp")) {
+        case Outcome::Pass: break;
+        case Outcome::Fail: return std::nullopt;
+        case Outcome::Raise: throw Injected("Stamp");
+        }
+        return inner_.Stamp(fileName);
+    }
     std::unique_ptr<VersionResource> Read(const std::string& fileName) override {
         switch (Fault("Read")) {
         case Outcome::Pass: break;

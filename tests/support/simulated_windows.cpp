@@ -116,12 +116,30 @@ void SimulatedWindows::OpenWithAllAccess() {
     if (allAccessRefused) throw PlatformError(*allAccessRefused, 5);
 }
 
-std::unique_ptr<VersionResource> SimulatedWindows::Read(const std::string& fileName) {
-    calls.push_back("ReadVersion " + fileName);
+std::map<std::string, SimulatedWindows::VersionFixture>::const_iterator SimulatedWindows::VersionOf(
+    const std::string& fileName) const {
     // A bare library name is found in the system folder first, as the loader does.
     auto it = versions_.end();
     if (fileName.find('\\') == std::string::npos) it = versions_.find(Fold(systemDirectory + "\\" + fileName));
     if (it == versions_.end()) it = versions_.find(Fold(fileName));
+    return it;
+}
+
+// A content's stamp: another version resource is another content, so its
+// stamp differs, as a rewritten file's size or write time would.
+std::optional<FileStamp> SimulatedWindows::Stamp(const std::string& fileName) {
+    calls.push_back("StampVersion " + fileName);
+    const auto it = VersionOf(fileName);
+    if (it == versions_.end()) return std::nullopt;
+    std::string content;
+    for (const auto& t : it->second.translations) content += std::to_string(t.language) + "/" + std::to_string(t.codePage) + ";";
+    for (const auto& [block, text] : it->second.strings) content += block + "=" + text + ";";
+    return FileStamp{it->first, std::hash<std::string>{}(content), 0};
+}
+
+std::unique_ptr<VersionResource> SimulatedWindows::Read(const std::string& fileName) {
+    calls.push_back("ReadVersion " + fileName);
+    const auto it = VersionOf(fileName);
     if (it == versions_.end()) return nullptr;
     return std::make_unique<SimulatedVersionResource>(it->second);
 }

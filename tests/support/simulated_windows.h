@@ -225,6 +225,7 @@ public:
                                           const std::string& valueName) override;
     std::optional<ServiceStatus> QueryStatus(const std::string& serviceName) override;
     void OpenWithAllAccess() override;
+    std::optional<FileStamp> Stamp(const std::string& fileName) override;
     std::unique_ptr<VersionResource> Read(const std::string& fileName) override;
     LibraryLoadOutcome TryLoad(const std::string& name) override;
     bool Exists(const std::string& className, const std::string& title) override;
@@ -298,4 +299,5 @@ private:
     std::set<std::string> directories_, lockedFiles_;
     std::map<std::string, std::vector<std::uint8_t>> rawResources_;
     std::map<std::string, VersionFixture> versions_;
+    std::map<std::string, VersionFixture>::const_iterator VersionOf(const std::string& fileName) const;
 };

@@ -46,6 +46,13 @@ TEST_F(PortHolders, TheTableListsTheProgramListeningOn3050) {
         EXPECT_TRUE(l.services.empty());
     }
     EXPECT_TRUE(table.ListeningOn(Port + 1).empty());
+
+    // A reading begun on its thread gives the same, once, and says when it is in.
+    const auto reading = table.StartReading(Port);
+    EXPECT_TRUE(WaitUntil([&] { return reading->Ready(); }, 10s));
+    EXPECT_EQ(reading->Take().size(), sockets.size());
+    // One begun and never taken is waited for when it goes.
+    table.StartReading(Port).reset();
 }
 
 TEST_F(PortHolders, TheDiagnosisNamesTheProgramWithItsPid) {

@@ -76,6 +76,29 @@ TEST_F(VersionInfoTest, ABareNameIsLookedUpLikeALibrary) {
     // The current directory is on the library search path.
     ScopedCurrentDirectory inFixtures(FixturesFolder());
     EXPECT_EQ(info.GetFileVersionString("fixture_client.dll", true), "2.5.1.26351");
+    const auto stamp = windows.platform().versions.Stamp("fixture_client.dll");
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->path, Utf8(FixturesFolder()) + "\\fixture_client.dll");
+}
+
+// A version kept from an earlier read is given only while the file's stamp
+// holds: another file copied over it is read anew, a removed one is no more.
+TEST_F(VersionInfoTest, AKeptVersionFollowsTheFile) {
+    TempFolder folder;
+    const std::wstring copy = folder.Path() + L"\\server.exe";
+    const std::string path = Utf8(copy);
+    ASSERT_TRUE(CopyFileW(FixturePath(L"FBServer.EXE").c_str(), copy.c_str(), FALSE));
+    const auto first = windows.platform().versions.Stamp(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(info.GetFileVersionString(path, false), "6.3.1.26351");
+
+    ASSERT_TRUE(CopyFileW(FixturePath(L"IBServer.EXE").c_str(), copy.c_str(), FALSE));
+    EXPECT_NE(windows.platform().versions.Stamp(path), first);
+    EXPECT_EQ(info.GetFileVersionString(path, false), "6.0.1.6");
+
+    ASSERT_TRUE(DeleteFileW(copy.c_str()));
+    EXPECT_EQ(windows.platform().versions.Stamp(path), std::nullopt);
+    EXPECT_EQ(info.GetFileVersionString(path, false), "");
 }
 
 }  // namespace

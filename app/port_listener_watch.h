@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/tcp_listeners.h"
+
+// The listeners of one port for the diagnosis, read in the background. Under
+// some systems (Wine) one reading of the tables takes longer than all the rest
+// of a pass, so a pass takes the newest reading that has come in and leaves
+// the next one running. A reading is only taken while the servers run as they
+// did when it began; otherwise, and after Forget, the pass waits for a fresh
+// one. What a pass reports about the port is thus at most one pass old, and
+// never from before a change of the servers.
+class PortListenerWatch {
+public:
+    // What the servers were doing when a reading began (compared, never read).
+    using ServerState = int;
+
+    // Begins the first reading at once: it runs while the window is made.
+    PortListenerWatch(TcpListeners& listeners, std::uint16_t port);
+    ~PortListenerWatch();
+    PortListenerWatch(const PortListenerWatch&) = delete;
+    PortListenerWatch& operator=(const PortListenerWatch&) = delete;
+
+    // The listeners for a pass that found the servers in `state`; raises
+    // what the reading raised (PlatformError when the tables cannot be read).
+    std::vector<TcpListener> ForPass(ServerState state);
+    // The program changed the servers (a switch): nothing read before counts.
+    void Forget();
+
+private:
+    struct Reading {
+        std::optional<ServerState> state;  // none: begun before the first pass
+        std::vector<TcpListener> listeners;
+        std::exception_ptr error;
+    };
+    static Reading Finish(ListenerReading& reading, std::optional<ServerState> state);
+    bool Fits(const std::optional<ServerState>& begunIn, ServerState now) const;
+    void Begin(std::optional<ServerState> state);
+
+    TcpListeners& listeners_;
+    std::uint16_t port_;
+    std::unique_ptr<ListenerReading> running_;
+    std::optional<ServerState> runningState_;
+    bool runningForgotten_ = false;
+    std::optional<Reading> latest_;
+};
+
+// Forgets the readings when it is made and again when it ends, whichever way.
+class ListenerReadingsForgotten {
+public:
+    explicit ListenerReadingsForgotten(PortListenerWatch& watch) : watch_(watch) { watch_.Forget(); }
+    ~ListenerReadingsForgotten() { watch_.Forget(); }
+    ListenerReadingsForgotten(const ListenerReadingsForgotten&) = delete;
+    ListenerReadingsForgotten& operator=(const ListenerReadingsForgotten&) = delete;
+
+private:
+    PortListenerWatch& watch_;
+};
