@@ -35,6 +35,9 @@ public:
     // meanwhile. Where the tables are quick to read, they are read when the
     // reading is taken.
     virtual std::unique_ptr<ListenerReading> StartReading(std::uint16_t port);
+    // True when StartReading reads on a thread of its own, for systems whose
+    // tables are slow to read; a reading of the others is as fresh as ListeningOn.
+    virtual bool ReadsInBackground() const { return false; }
 };
 
 namespace detail {

@@ -10,4 +10,5 @@ public:
     // On a thread of its own: some systems take tens of milliseconds to
     // build the tables with their owners.
     std::unique_ptr<ListenerReading> StartReading(std::uint16_t port) override;
+    bool ReadsInBackground() const override { return true; }
 };

@@ -23,58 +23,67 @@ struct Tables final : TcpListeners {
         EXPECT_EQ(port, 3050);
         return std::make_unique<Reading>(*this, ++begun);
     }
+    bool ReadsInBackground() const override { return true; }
     std::uint32_t begun = 0;
     std::uint32_t cameIn = 0;  // readings up to this number have come in
     bool failing = false;
     std::vector<std::uint32_t> taken;
 };
 
-std::uint32_t Used(PortListenerWatch& watch, int state) { return watch.ForPass(state).at(0).processId; }
-
-TEST(PortListenerWatch, APassTakesTheNewestReadingBegunWhileTheServersRanAsNow) {
+struct Watch : ::testing::Test {
     Tables tables;
-    PortListenerWatch watch(tables, 3050);
+    PortListenerWatch::Clock::time_point clock{};
+    PortListenerWatch watch{tables, 3050, [this] { return clock; }};
+
+    std::uint32_t Used(int state) { return watch.ForPass(state).at(0).processId; }
+    void Later() { clock += PortListenerWatch::RenewAfter; }
+};
+
+TEST_F(Watch, APassTakesTheNewestReadingBegunWhileTheServersRanAsNow) {
     EXPECT_EQ(tables.begun, 1u);  // at once, before any pass
 
-    // The first pass waits for the first reading and leaves the next running.
-    EXPECT_EQ(Used(watch, 7), 1u);
+    // The first passes wait for the first reading and share it while it is new.
+    EXPECT_EQ(Used(7), 1u);
+    EXPECT_EQ(Used(7), 1u);
+    EXPECT_EQ(tables.begun, 1u);
+    // Served by an older one, a pass begins the next; until it has come in
+    // the old one serves, nothing more begins, and then it serves.
+    Later();
+    EXPECT_EQ(Used(7), 1u);
     EXPECT_EQ(tables.begun, 2u);
-    // The next reading has not come in: the last one serves, nothing new begins.
-    EXPECT_EQ(Used(watch, 7), 1u);
+    EXPECT_EQ(Used(7), 1u);
     EXPECT_EQ(tables.begun, 2u);
-    // Once it has, it serves, and another begins.
     tables.cameIn = 2;
-    EXPECT_EQ(Used(watch, 7), 2u);
-    EXPECT_EQ(tables.begun, 3u);
+    EXPECT_EQ(Used(7), 2u);
 
-    // The servers changed: a reading begun before cannot serve, the pass
-    // waits for one of its own.
+    // The servers changed: no reading begun before can serve, the pass
+    // waits for one of its own, which then serves on.
+    Later();
+    EXPECT_EQ(Used(7), 2u);
     tables.cameIn = 3;
-    EXPECT_EQ(Used(watch, 8), 4u);
-    EXPECT_EQ(tables.begun, 5u);
+    EXPECT_EQ(Used(8), 4u);
     EXPECT_EQ(tables.taken, (std::vector<std::uint32_t>{1, 2, 3, 4}));
-    EXPECT_EQ(Used(watch, 8), 4u);
+    EXPECT_EQ(Used(8), 4u);
 }
 
-TEST(PortListenerWatch, AfterForgetThePassReadsAfresh) {
-    Tables tables;
-    PortListenerWatch watch(tables, 3050);
-    tables.cameIn = 1;
-    EXPECT_EQ(Used(watch, 1), 1u);
+TEST_F(Watch, AfterForgetThePassReadsAfresh) {
+    EXPECT_EQ(Used(1), 1u);
+    Later();
+    EXPECT_EQ(Used(1), 1u);
     tables.cameIn = 2;  // reading 2 began before the change and has come in
     watch.Forget();
-    EXPECT_EQ(Used(watch, 1), 3u);
-    EXPECT_EQ(Used(watch, 1), 3u);
+    EXPECT_EQ(Used(1), 3u);
+    EXPECT_EQ(Used(1), 3u);
 }
 
-TEST(PortListenerWatch, AnUnreadableTableIsRaisedToEveryPassItServes) {
-    Tables tables;
+TEST_F(Watch, AnUnreadableTableIsRaisedToEveryPassItServes) {
     tables.failing = true;
-    PortListenerWatch watch(tables, 3050);
     EXPECT_THROW(watch.ForPass(0), PlatformError);
     EXPECT_THROW(watch.ForPass(0), PlatformError);
     tables.failing = false;
+    Later();
+    EXPECT_THROW(watch.ForPass(0), PlatformError);  // begins reading 2
     tables.cameIn = 2;
-    EXPECT_EQ(Used(watch, 0), 2u);
+    EXPECT_EQ(Used(0), 2u);
 }
 }  // namespace
