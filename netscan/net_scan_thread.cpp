@@ -47,7 +47,7 @@ void TNetScanThread::Execute() {
         pacing.WaitEnded(end, s.FReplyEvent->Wait(static_cast<unsigned>(left)));
         s.FReplyEvent->Reset();
     }
-    FForm.ProbeComputers();
+    FForm.ProbeComputers(s);
     // The grid and the buttons in one step: once Start is back, this worker
     // needs the dialog no more, and a new scan cannot overlap its end.
     FForm.RunOnDialogThread([&] {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "netscan/nbstat_codec.h"
+#include "netscan/probe_plan.h"
 
 TQelFoNetScan::TQelFoNetScan(Platform& platform) : platform_(platform) {
     btnStop.Caption = "Stop";
@@ -257,35 +258,51 @@ bool TQelFoNetScan::ProbeTcpPort(const std::string& host, std::uint16_t port) {
     }
 }
 
-// Runs on the worker. The hosts are tried a batch at a time, every connect of
-// a batch at once, so the whole probe takes about one time-out per batch.
-void TQelFoNetScan::ProbeComputers() {
-    std::vector<std::string> hosts;
+// Runs on the worker. A server whose name service is off or missing still
+// takes connections: after the hosts that answered, every other address of
+// the range is tried too. A batch at a time, every connect of a batch at
+// once, so the whole probe takes about one time-out per batch.
+void TQelFoNetScan::ProbeComputers(ScanSession& session) {
+    std::vector<std::uint32_t> answered;
     {
         std::lock_guard lock(computersLock_);
-        for (const auto& r : FComputers) hosts.push_back(r->IP);
+        for (const auto& r : FComputers) {
+            if (const auto address = InetAddr(r->IP)) answered.push_back(*address);
+        }
     }
-    const std::size_t n = hosts.size();
+    // A stop still tries the hosts found so far, and no more of the others.
+    ProbePlan plan(session.range, answered, !session.FStopping, ProbeBatchSize);
     // Once the dialog is closed nobody sees the outcome: the batches left
     // would only keep its window waiting.
-    for (std::size_t start = 0; start < n && !closed_; start += ProbeBatchSize) {
-        const std::vector<std::string> batch(hosts.begin() + static_cast<std::ptrdiff_t>(start),
-                                             hosts.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + ProbeBatchSize)));
+    while (!closed_) {
+        if (session.FStopping) plan.DropSilent();
+        const std::vector<std::uint32_t> batch = plan.NextBatch();
+        if (batch.empty()) break;
+        std::vector<std::string> hosts;
+        for (const std::uint32_t address : batch) hosts.push_back(AddressText(address));
         std::vector<bool> accepted;
         try {
-            accepted = platform_.network.ProbeTcpPorts(batch, FPort, ProbeTimeoutMilliseconds);
+            accepted = platform_.network.ProbeTcpPorts(hosts, FPort, ProbeTimeoutMilliseconds);
         } catch (const std::exception&) {
         }
-        for (std::size_t j = 0; j < batch.size(); ++j) {
-            const std::size_t i = start + j;
-            if (j < accepted.size() && accepted[j]) {
-                std::lock_guard lock(computersLock_);
-                FComputers[i]->Instance = "OK";
-            }
-            const int position = ProgressPosition(static_cast<std::int64_t>(i), static_cast<std::int64_t>(n));
-            RunOnDialogThread([&] { pbScan.Position = position; });
+        for (std::size_t j = 0; j < hosts.size() && j < accepted.size(); ++j) {
+            if (accepted[j]) MarkServer(hosts[j]);
         }
+        const int position = ProgressPosition(static_cast<std::int64_t>(plan.Tried()),
+                                              static_cast<std::int64_t>(plan.Total()));
+        RunOnDialogThread([&] { pbScan.Position = position; });
     }
+}
+
+// The record of the address, or a new one with nothing but the address: a
+// late reply of the name service may have listed it since the probe began.
+void TQelFoNetScan::MarkServer(const std::string& IP) {
+    std::lock_guard lock(computersLock_);
+    const auto found = std::find_if(FComputers.begin(), FComputers.end(), [&](const auto& r) { return r->IP == IP; });
+    if (found != FComputers.end())
+        (*found)->Instance = "OK";
+    else
+        FComputers.push_back(std::make_unique<TCompInfo>(TCompInfo{IP, "", "", "", "", "OK"}));
 }
 
 bool ShowNetScan(Platform& platform, std::uint16_t Port, std::string& IP, std::string& Name, std::string& Server,

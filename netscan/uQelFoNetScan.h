@@ -97,7 +97,9 @@ public:
     void FillLocalAddresses(std::vector<std::string>& Items);
     void FillComputerGrid();
     int CountShownComputers(bool ShowAll);
-    void ProbeComputers();
+    // The hosts that answered the sweep of `session`, then the other
+    // addresses of its range.
+    void ProbeComputers(ScanSession& session);
     bool ProbeTcpPort(const std::string& host, std::uint16_t port);
 
     // A copy of the records, for tests and the view.
@@ -115,6 +117,7 @@ private:
     void RestoreButtons();
     void ShowColumns();
     bool HasComputer(const std::string& IP);
+    void MarkServer(const std::string& IP);
 
     Platform& platform_;
     std::atomic<ScanDialogHost*> host_{nullptr};
