@@ -9,7 +9,7 @@
 // Which addresses the TCP probe after a sweep tries, a batch at a time. The
 // hosts that answered the sweep come first, in the order they answered; the
 // other addresses of the range fill the same batches, lowest first, so a /24
-// costs its 255 addresses over the batch size in all, however many answered.
+// costs four batches of 64 in all, however many answered.
 // Nothing outside the range is ever tried, and no address twice.
 class ProbePlan {
 public:
