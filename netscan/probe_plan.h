@@ -1,42 +1,44 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <vector>
 
 #include "netscan/scan_range.h"
 
-// Which addresses the TCP probe after a sweep tries, a batch at a time. The
-// hosts that answered the sweep come first, in the order they answered; the
-// other addresses of the range fill the same batches, lowest first, so a /24
-// costs four batches of 64 in all, however many answered.
-// Nothing outside the range is ever tried, and no address twice.
+// Which addresses the TCP probe tries, a batch at a time. Every address of
+// the range is tried once, lowest first, whether it answered the sweep or
+// not: a server whose name service is off still takes connections. Batches
+// go out while the sweep goes on, a whole one as soon as the sweep is past
+// it, so that once the sweep is over only its last addresses are left: a /24
+// costs four batches of 64 in all, three of them under the sweep's own
+// waits. Nothing outside the range is ever tried, and no address twice.
 class ProbePlan {
 public:
-    // `answered`: the addresses that answered the sweep; any outside the
-    // range, and repeats, are left out. `silentToo` false: they alone.
-    ProbePlan(const ScanRange& range, const std::vector<std::uint32_t>& answered, bool silentToo,
-              std::size_t batchSize);
+    ProbePlan(const ScanRange& range, std::size_t batchSize);
 
-    // The next addresses to try at once; empty when the plan is done.
-    std::vector<std::uint32_t> NextBatch();
-    // A stop: the hosts that answered and are still untried stay, what is
-    // left of the other addresses goes.
-    void DropSilent() { silentToo_ = false; }
+    // The sweep has waited for the first `count` addresses of the range.
+    void Swept(std::uint64_t count) { swept_ = count < range_.count() ? count : range_.count(); }
+    // A whole batch of swept addresses is waiting to be tried.
+    bool BatchDue() const { return !stopped_ && swept_ - next_ >= batchSize_; }
+    // The next addresses to try at once: a whole batch of swept ones while
+    // the sweep goes on; once it is over (`sweepOver`), what is left. Empty
+    // when none is due.
+    std::vector<std::uint32_t> NextBatch(bool sweepOver);
+    // A stop: of the addresses not tried yet, only these hosts that answered
+    // the sweep are left; the others go.
+    void Stop(const std::vector<std::uint32_t>& answered);
 
     // The addresses tried so far, and in all as the plan stands now: the bar
     // reaches its end with the last batch, also after a stop.
     std::uint64_t Tried() const { return tried_; }
-    std::uint64_t Total() const;
+    std::uint64_t Total() const { return stopped_ ? tried_ + left_.size() : range_.count(); }
 
 private:
     ScanRange range_;
-    std::vector<std::uint32_t> answered_;
-    std::set<std::uint32_t> answeredSet_;
-    bool silentToo_;
     std::size_t batchSize_;
-    std::size_t nextAnswered_ = 0;
-    std::uint64_t nextOffset_ = 0;  // into the range: where the search for silent addresses goes on
-    std::uint64_t silentTried_ = 0;
+    std::uint64_t swept_ = 0;
+    std::uint64_t next_ = 0;  // offset into the range of the next address to try
     std::uint64_t tried_ = 0;
+    bool stopped_ = false;
+    std::vector<std::uint32_t> left_;  // after a stop: the answered hosts still untried
 };

@@ -197,9 +197,28 @@ void TQelFoNetScan::WMNetScanSocket(std::uintptr_t socket, int event) {
     const std::uint32_t from = std::uint32_t{a[0]} << 24 | std::uint32_t{a[1]} << 16 | std::uint32_t{a[2]} << 8 | a[3];
     if (from < session->range.first || from > session->range.last) return;
     const std::string ip = AddressText(from);
-    if (HasComputer(ip)) return;
-    AddComputer(ip, status->Name, status->Description, status->Group, status->MAC, "");
+    if (!AddRepliedComputer(TCompInfo{ip, status->Name, status->Description, status->Group, status->MAC, ""})) return;
     session->FReplyEvent->Set();
+}
+
+// Looked up and added in one step: the probe beside the sweep adds records too.
+bool TQelFoNetScan::AddRepliedComputer(const TCompInfo& replied) {
+    std::lock_guard lock(computersLock_);
+    const auto found =
+        std::find_if(FComputers.begin(), FComputers.end(), [&](const auto& r) { return r->IP == replied.IP; });
+    if (found == FComputers.end()) {
+        FComputers.push_back(std::make_unique<TCompInfo>(replied));
+        return true;
+    }
+    // A record the probe made from the address alone takes the reply's names.
+    TCompInfo& known = **found;
+    if (known.Name.empty() && known.Description.empty() && known.Group.empty() && known.MAC.empty()) {
+        known.Name = replied.Name;
+        known.Description = replied.Description;
+        known.Group = replied.Group;
+        known.MAC = replied.MAC;
+    }
+    return false;
 }
 
 void TQelFoNetScan::AddComputer(const std::string& IP, const std::string& Name, const std::string& Description,
@@ -208,11 +227,6 @@ void TQelFoNetScan::AddComputer(const std::string& IP, const std::string& Name, 
     auto record = std::make_unique<TCompInfo>(TCompInfo{IP, Name, Description, Group, MAC, Instance});
     std::lock_guard lock(computersLock_);
     FComputers.push_back(std::move(record));
-}
-
-bool TQelFoNetScan::HasComputer(const std::string& IP) {
-    std::lock_guard lock(computersLock_);
-    return std::any_of(FComputers.begin(), FComputers.end(), [&](const auto& r) { return r->IP == IP; });
 }
 
 std::vector<TCompInfo> TQelFoNetScan::Computers() {
@@ -258,11 +272,10 @@ bool TQelFoNetScan::ProbeTcpPort(const std::string& host, std::uint16_t port) {
     }
 }
 
-// Runs on the worker. A server whose name service is off or missing still
-// takes connections: after the hosts that answered, every other address of
-// the range is tried too. A batch at a time, every connect of a batch at
-// once, so the whole probe takes about one time-out per batch.
-void TQelFoNetScan::ProbeComputers(ScanSession& session) {
+// Runs on the worker at the end of the sweep, also a stopped one. Once the
+// dialog is closed nobody sees the outcome: the batches left would only keep
+// its window waiting.
+void TQelFoNetScan::ProbeComputers(ScanSession& session, ProbePlan& plan) {
     std::vector<std::uint32_t> answered;
     {
         std::lock_guard lock(computersLock_);
@@ -270,32 +283,34 @@ void TQelFoNetScan::ProbeComputers(ScanSession& session) {
             if (const auto address = InetAddr(r->IP)) answered.push_back(*address);
         }
     }
-    // A stop still tries the hosts found so far, and no more of the others.
-    ProbePlan plan(session.range, answered, !session.FStopping, ProbeBatchSize);
-    // Once the dialog is closed nobody sees the outcome: the batches left
-    // would only keep its window waiting.
     while (!closed_) {
-        if (session.FStopping) plan.DropSilent();
-        const std::vector<std::uint32_t> batch = plan.NextBatch();
+        // A stop still tries the hosts found so far, and no more of the others.
+        if (session.FStopping) plan.Stop(answered);
+        const std::vector<std::uint32_t> batch = plan.NextBatch(true);
         if (batch.empty()) break;
-        std::vector<std::string> hosts;
-        for (const std::uint32_t address : batch) hosts.push_back(AddressText(address));
-        std::vector<bool> accepted;
-        try {
-            accepted = platform_.network.ProbeTcpPorts(hosts, FPort, ProbeTimeoutMilliseconds);
-        } catch (const std::exception&) {
-        }
-        for (std::size_t j = 0; j < hosts.size() && j < accepted.size(); ++j) {
-            if (accepted[j]) MarkServer(hosts[j]);
-        }
+        ProbeBatch(batch);
         const int position = ProgressPosition(static_cast<std::int64_t>(plan.Tried()),
                                               static_cast<std::int64_t>(plan.Total()));
         RunOnDialogThread([&] { pbScan.Position = position; });
     }
 }
 
-// The record of the address, or a new one with nothing but the address: a
-// late reply of the name service may have listed it since the probe began.
+// Every connect of the batch at once: about one time-out in all.
+void TQelFoNetScan::ProbeBatch(const std::vector<std::uint32_t>& batch) {
+    std::vector<std::string> hosts;
+    for (const std::uint32_t address : batch) hosts.push_back(AddressText(address));
+    std::vector<bool> accepted;
+    try {
+        accepted = platform_.network.ProbeTcpPorts(hosts, FPort, ProbeTimeoutMilliseconds);
+    } catch (const std::exception&) {
+    }
+    for (std::size_t j = 0; j < hosts.size() && j < accepted.size(); ++j) {
+        if (accepted[j]) MarkServer(hosts[j]);
+    }
+}
+
+// The record of the address, or a new one with nothing but the address: its
+// reply may come in while it is being probed.
 void TQelFoNetScan::MarkServer(const std::string& IP) {
     std::lock_guard lock(computersLock_);
     const auto found = std::find_if(FComputers.begin(), FComputers.end(), [&](const auto& r) { return r->IP == IP; });

@@ -103,11 +103,10 @@ TEST_F(ScanDialog, ShowingSweepsTheFirstAddressesSubnetThenProbesAndLists) {
     EXPECT_EQ(records[1].MAC, "00.1A.2B.3C.4D.5E");
     EXPECT_EQ(records[1].Instance, "OK");
     EXPECT_EQ(records[0].Instance, "");
-    // The hosts that answered first, then every other address of the range
-    // in the same batches of 64: four in all.
+    // Every address of the range, answered or not, in batches of 64: four in all.
     ASSERT_EQ(net.probeBatches.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(net.probeBatches[0].begin(), net.probeBatches[0].begin() + 3),
-              (std::vector<std::string>{"198.51.100.2", "198.51.100.10", "198.51.100.1"}));
+    EXPECT_EQ(net.probeBatches[0].front(), "198.51.100.1");
+    EXPECT_EQ(net.probeBatches[0].back(), "198.51.100.64");
     EXPECT_EQ(Probed(), Subnet(1, 255));
     EXPECT_EQ(net.probePorts, std::vector<std::uint16_t>(4, 3050));
 
@@ -126,8 +125,6 @@ TEST_F(ScanDialog, ProgressRisesToHundredInTheSweepThenAgainInTheProbe) {
     Responder("198.51.100.4", false, "B");
     std::vector<int> positions;
     net.afterQuery = [&](std::size_t) { positions.push_back(form.pbScan.Position); };
-    std::vector<int> probePositions;  // as each batch is tried: where the one before left the bar
-    net.afterProbe = [&](std::size_t) { probePositions.push_back(form.pbScan.Position); };
     ShowAndWait();
     ASSERT_EQ(positions.size(), 255u);
     EXPECT_EQ(positions.front(), 0);
@@ -135,8 +132,7 @@ TEST_F(ScanDialog, ProgressRisesToHundredInTheSweepThenAgainInTheProbe) {
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     for (int p = 0; p <= 100; ++p)
         EXPECT_NE(std::find(positions.begin(), positions.end(), p), positions.end()) << "position " << p << " skipped";
-    // A step per batch of the 255 addresses probed, ending at 100.
-    EXPECT_EQ(probePositions, (std::vector<int>{100, 25, 50, 75}));
+    // The last batch of the probe ends it at 100.
     EXPECT_EQ(form.pbScan.Position, 100);
 }
 
@@ -277,7 +273,7 @@ TEST_F(ScanDialog, ANewScanIsNotDisturbedByThePreviousOne) {
 TEST_F(ScanDialog, ManyHostsAreProbedInBatchesOfSixtyFour) {
     for (int i = 1; i <= 70; ++i) Responder("198.51.100." + std::to_string(i), i % 2 == 0, "H" + std::to_string(i));
     ShowAndWait();
-    // The 70 hosts first, the rest of the subnet after them: 255 addresses.
+    // The 70 hosts among the rest of the subnet: 255 addresses.
     ASSERT_EQ(net.probeBatches.size(), 4u);
     EXPECT_EQ(net.probeBatches[0].size(), 64u);
     EXPECT_EQ(net.probeBatches[0].front(), "198.51.100.1");
@@ -333,7 +329,7 @@ TEST_F(ScanDialog, AFloodOfForgedRepliesCannotGrowTheListBeyondTheRange) {
 }
 
 // Stop still probes what was found; closing the dialog does not: nobody
-// would see the outcome.
+// would see the outcome. The batches under the sweep went out before.
 TEST_F(ScanDialog, ClosingSkipsTheProbeBatchesLeft) {
     struct Case {
         const char* name;
@@ -341,7 +337,7 @@ TEST_F(ScanDialog, ClosingSkipsTheProbeBatchesLeft) {
         std::size_t closeAfterBatch;  // 0: not during the probe
         std::size_t batches;
     } cases[] = {
-        {"closed during the sweep", 250, 0, 0},
+        {"closed during the sweep", 250, 0, 3},
         {"closed after the first batch", 0, 1, 1},
     };
     for (const Case& c : cases) {
@@ -495,19 +491,39 @@ TEST(ScanDialogSilentServers, AreListedWithinTheRangeUntilAStopOrClose) {
     }
 }
 
-// A reply that comes late, while its address is being probed, and the
-// accepted connection make one row.
-TEST_F(ScanDialog, ALateReplyAndAnAcceptedConnectionAreOneRow) {
-    net.hosts["198.51.100.30"].acceptsTcp = true;
-    net.afterProbe = [&](std::size_t batches) {
-        if (batches == 1) {
-            net.dialog.Run([&] { form.AddComputer("198.51.100.30", "SPOZNIONY", "", "GRUPA", "", ""); });
+// A reply that comes late, before or after the probe of its address has
+// listed it, and the accepted connection make one row with the reply's names.
+TEST(ScanDialogSilentServers, ALateReplyAndAnAcceptedConnectionAreOneRow) {
+    for (const bool replyFirst : {true, false}) {
+        SCOPED_TRACE(replyFirst ? "reply first" : "probe first");
+        SimulatedWindows w;
+        Platform p = w.platform();
+        SimulatedNetwork& net = w.network;
+        w.localAddresses = {"198.51.100.37"};
+        TQelFoNetScan f(p);
+        net.Attach(f);
+        f.FormCreate();
+        f.FPort = 3050;
+        net.hosts["198.51.100.30"].acceptsTcp = true;
+        if (replyFirst) {
+            // Inside the first batch, which tries .30, before its outcome is in.
+            net.afterProbe = [&](std::size_t batches) {
+                if (batches == 1) net.dialog.Run([&] { f.AddComputer("198.51.100.30", "SPOZNIONY", "", "GRUPA", "", ""); });
+            };
+        } else {
+            // The second batch goes out at the 128th address, once the first is over.
+            net.unasked.insert({129, {"198.51.100.30", NodeStatusReply(Names("SPOZNIONY"))}});
         }
-    };
-    ShowAndWait();
-    EXPECT_EQ(form.gtvComputers.Rows,
-              (std::vector<TGridRow>{TGridRow{"198.51.100.30", "SPOZNIONY", "", "GRUPA", "", "OK"}}));
-    EXPECT_EQ(form.Computers().size(), 1u);
+        net.dialog.Run([&] { f.FormShow(); });
+        ASSERT_TRUE(net.WaitForScan(f));
+        ASSERT_EQ(f.gtvComputers.Rows.size(), 1u);
+        EXPECT_EQ(f.gtvComputers.Rows[0][0], "198.51.100.30");
+        EXPECT_EQ(f.gtvComputers.Rows[0][1], "SPOZNIONY");
+        EXPECT_EQ(f.gtvComputers.Rows[0][5], "OK");
+        EXPECT_EQ(f.Computers().size(), 1u);
+        net.dialog.Run([&] { f.FormClose(); });
+        f.FormDestroy();
+    }
 }
 
 struct ShowNetScanCall : ::testing::Test {
