@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "netscan/nbstat_codec.h"
+#include "netscan/probe_plan.h"
 #include "netscan/sweep_pacing.h"
 #include "netscan/uQelFoNetScan.h"
 
@@ -10,6 +12,22 @@ void TNetScanThread::UpdateProgress() {
     FForm.pbScan.Position = ProgressPosition(FProbeCount, std::int64_t{range.last} - range.first);
 }
 
+// The TCP probe of the addresses swept so far runs beside the sweep, one
+// batch at a time: its 100 ms waits overlap the sweep's own instead of
+// following them. The batch before went out a batch of addresses ago, so
+// waiting for it costs nothing unless the system stalled.
+void TNetScanThread::ProbeWhileSweeping(ProbePlan& plan, std::future<void>& batchInFlight) {
+    if (!plan.BatchDue()) return;
+    if (batchInFlight.valid()) batchInFlight.wait();
+    // Read once the batch before is over: a stop made during it holds back the next.
+    if (session_->FStopping) return;
+    std::vector<std::uint32_t> batch = plan.NextBatch(false);
+    try {
+        batchInFlight = std::async(std::launch::async, [this, batch] { FForm.ProbeBatch(batch); });
+    } catch (const std::system_error&) {
+        FForm.ProbeBatch(batch);  // no thread to spare: the sweep waits for this batch
+    }
+}
 
 void TNetScanThread::Execute() {
     ScanSession& s = *session_;
@@ -24,6 +42,8 @@ void TNetScanThread::Execute() {
     int shownPosition = -1;
     using Clock = SweepPacing::Clock;
     SweepPacing pacing{std::chrono::milliseconds(ReplyWaitMilliseconds)};
+    ProbePlan plan(s.range, ProbeBatchSize);
+    std::future<void> batchInFlight;
     // Counted, not compared: the range may end at the top of the address space.
     const std::uint64_t count = s.range.count();
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -46,8 +66,11 @@ void TNetScanThread::Execute() {
         const auto left = end > sent ? (end - sent + std::chrono::microseconds(500)) / std::chrono::milliseconds(1) : 0;
         pacing.WaitEnded(end, s.FReplyEvent->Wait(static_cast<unsigned>(left)));
         s.FReplyEvent->Reset();
+        plan.Swept(i + 1);
+        ProbeWhileSweeping(plan, batchInFlight);
     }
-    FForm.ProbeComputers();
+    if (batchInFlight.valid()) batchInFlight.wait();
+    FForm.ProbeComputers(s, plan);
     // The grid and the buttons in one step: once Start is back, this worker
     // needs the dialog no more, and a new scan cannot overlap its end.
     FForm.RunOnDialogThread([&] {

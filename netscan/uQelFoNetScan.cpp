@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "netscan/nbstat_codec.h"
+#include "netscan/probe_plan.h"
 
 TQelFoNetScan::TQelFoNetScan(Platform& platform) : platform_(platform) {
     btnStop.Caption = "Stop";
@@ -196,9 +197,28 @@ void TQelFoNetScan::WMNetScanSocket(std::uintptr_t socket, int event) {
     const std::uint32_t from = std::uint32_t{a[0]} << 24 | std::uint32_t{a[1]} << 16 | std::uint32_t{a[2]} << 8 | a[3];
     if (from < session->range.first || from > session->range.last) return;
     const std::string ip = AddressText(from);
-    if (HasComputer(ip)) return;
-    AddComputer(ip, status->Name, status->Description, status->Group, status->MAC, "");
+    if (!AddRepliedComputer(TCompInfo{ip, status->Name, status->Description, status->Group, status->MAC, ""})) return;
     session->FReplyEvent->Set();
+}
+
+// Looked up and added in one step: the probe beside the sweep adds records too.
+bool TQelFoNetScan::AddRepliedComputer(const TCompInfo& replied) {
+    std::lock_guard lock(computersLock_);
+    const auto found =
+        std::find_if(FComputers.begin(), FComputers.end(), [&](const auto& r) { return r->IP == replied.IP; });
+    if (found == FComputers.end()) {
+        FComputers.push_back(std::make_unique<TCompInfo>(replied));
+        return true;
+    }
+    // A record the probe made from the address alone takes the reply's names.
+    TCompInfo& known = **found;
+    if (known.Name.empty() && known.Description.empty() && known.Group.empty() && known.MAC.empty()) {
+        known.Name = replied.Name;
+        known.Description = replied.Description;
+        known.Group = replied.Group;
+        known.MAC = replied.MAC;
+    }
+    return false;
 }
 
 void TQelFoNetScan::AddComputer(const std::string& IP, const std::string& Name, const std::string& Description,
@@ -207,11 +227,6 @@ void TQelFoNetScan::AddComputer(const std::string& IP, const std::string& Name, 
     auto record = std::make_unique<TCompInfo>(TCompInfo{IP, Name, Description, Group, MAC, Instance});
     std::lock_guard lock(computersLock_);
     FComputers.push_back(std::move(record));
-}
-
-bool TQelFoNetScan::HasComputer(const std::string& IP) {
-    std::lock_guard lock(computersLock_);
-    return std::any_of(FComputers.begin(), FComputers.end(), [&](const auto& r) { return r->IP == IP; });
 }
 
 std::vector<TCompInfo> TQelFoNetScan::Computers() {
@@ -257,35 +272,52 @@ bool TQelFoNetScan::ProbeTcpPort(const std::string& host, std::uint16_t port) {
     }
 }
 
-// Runs on the worker. The hosts are tried a batch at a time, every connect of
-// a batch at once, so the whole probe takes about one time-out per batch.
-void TQelFoNetScan::ProbeComputers() {
-    std::vector<std::string> hosts;
+// Runs on the worker at the end of the sweep, also a stopped one. Once the
+// dialog is closed nobody sees the outcome: the batches left would only keep
+// its window waiting.
+void TQelFoNetScan::ProbeComputers(ScanSession& session, ProbePlan& plan) {
+    std::vector<std::uint32_t> answered;
     {
         std::lock_guard lock(computersLock_);
-        for (const auto& r : FComputers) hosts.push_back(r->IP);
-    }
-    const std::size_t n = hosts.size();
-    // Once the dialog is closed nobody sees the outcome: the batches left
-    // would only keep its window waiting.
-    for (std::size_t start = 0; start < n && !closed_; start += ProbeBatchSize) {
-        const std::vector<std::string> batch(hosts.begin() + static_cast<std::ptrdiff_t>(start),
-                                             hosts.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + ProbeBatchSize)));
-        std::vector<bool> accepted;
-        try {
-            accepted = platform_.network.ProbeTcpPorts(batch, FPort, ProbeTimeoutMilliseconds);
-        } catch (const std::exception&) {
-        }
-        for (std::size_t j = 0; j < batch.size(); ++j) {
-            const std::size_t i = start + j;
-            if (j < accepted.size() && accepted[j]) {
-                std::lock_guard lock(computersLock_);
-                FComputers[i]->Instance = "OK";
-            }
-            const int position = ProgressPosition(static_cast<std::int64_t>(i), static_cast<std::int64_t>(n));
-            RunOnDialogThread([&] { pbScan.Position = position; });
+        for (const auto& r : FComputers) {
+            if (const auto address = InetAddr(r->IP)) answered.push_back(*address);
         }
     }
+    while (!closed_) {
+        // A stop still tries the hosts found so far, and no more of the others.
+        if (session.FStopping) plan.Stop(answered);
+        const std::vector<std::uint32_t> batch = plan.NextBatch(true);
+        if (batch.empty()) break;
+        ProbeBatch(batch);
+        const int position = ProgressPosition(static_cast<std::int64_t>(plan.Tried()),
+                                              static_cast<std::int64_t>(plan.Total()));
+        RunOnDialogThread([&] { pbScan.Position = position; });
+    }
+}
+
+// Every connect of the batch at once: about one time-out in all.
+void TQelFoNetScan::ProbeBatch(const std::vector<std::uint32_t>& batch) {
+    std::vector<std::string> hosts;
+    for (const std::uint32_t address : batch) hosts.push_back(AddressText(address));
+    std::vector<bool> accepted;
+    try {
+        accepted = platform_.network.ProbeTcpPorts(hosts, FPort, ProbeTimeoutMilliseconds);
+    } catch (const std::exception&) {
+    }
+    for (std::size_t j = 0; j < hosts.size() && j < accepted.size(); ++j) {
+        if (accepted[j]) MarkServer(hosts[j]);
+    }
+}
+
+// The record of the address, or a new one with nothing but the address: its
+// reply may come in while it is being probed.
+void TQelFoNetScan::MarkServer(const std::string& IP) {
+    std::lock_guard lock(computersLock_);
+    const auto found = std::find_if(FComputers.begin(), FComputers.end(), [&](const auto& r) { return r->IP == IP; });
+    if (found != FComputers.end())
+        (*found)->Instance = "OK";
+    else
+        FComputers.push_back(std::make_unique<TCompInfo>(TCompInfo{IP, "", "", "", "", "OK"}));
 }
 
 bool ShowNetScan(Platform& platform, std::uint16_t Port, std::string& IP, std::string& Name, std::string& Server,

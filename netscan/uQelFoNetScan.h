@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,8 @@ struct ScanSession {
     std::atomic<bool> dialogDone{false};
     ScanRange range;
 };
+
+class ProbePlan;
 
 // The scan dialog's state and handlers; the window view forwards events here.
 class TQelFoNetScan {
@@ -97,7 +100,8 @@ public:
     void FillLocalAddresses(std::vector<std::string>& Items);
     void FillComputerGrid();
     int CountShownComputers(bool ShowAll);
-    void ProbeComputers();
+    // At the end of the sweep of `session`: what `plan` has left to try.
+    void ProbeComputers(ScanSession& session, ProbePlan& plan);
     bool ProbeTcpPort(const std::string& host, std::uint16_t port);
 
     // A copy of the records, for tests and the view.
@@ -114,7 +118,9 @@ private:
     void RunOnDialogThread(const std::function<void()>& work);
     void RestoreButtons();
     void ShowColumns();
-    bool HasComputer(const std::string& IP);
+    void ProbeBatch(const std::vector<std::uint32_t>& batch);
+    void MarkServer(const std::string& IP);
+    bool AddRepliedComputer(const TCompInfo& replied);
 
     Platform& platform_;
     std::atomic<ScanDialogHost*> host_{nullptr};
@@ -134,6 +140,7 @@ public:
 
 private:
     void UpdateProgress();
+    void ProbeWhileSweeping(ProbePlan& plan, std::future<void>& batchInFlight);
     TQelFoNetScan& FForm;
     std::shared_ptr<ScanSession> session_;
     std::int64_t FProbeCount = 0;

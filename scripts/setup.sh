@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the builds, tests and runs need. Quick when all is there.
-# clang with libFuzzer fuzzes the reply parser; Samba's nmbd, nmblookup and
-# nbtscan serve the scan tests, which run them only inside network namespaces
-# of their own (the image's policy-rc.d keeps Samba's services from starting).
+# clang with libFuzzer fuzzes the reply parser; Samba's nmbd, nmblookup,
+# nbtscan and nmap serve the scan tests, which run them only inside network
+# namespaces of their own (the image's policy-rc.d keeps Samba's services from starting).
 set -euo pipefail
 
 packages=(
@@ -13,7 +13,7 @@ packages=(
     wine64
     xvfb xauth xdotool x11-utils imagemagick
     clang-14 libclang-rt-14-dev
-    iproute2 samba samba-common-bin nbtscan
+    iproute2 samba samba-common-bin nbtscan nmap
 )
 
 missing=()

@@ -2,8 +2,9 @@
 # "Znajdź serwer" of the real program under Wine, inside a subnet of network
 # namespaces made here (198.51.100.0/24, no route out): Samba's nmbd, crafted
 # responders (a good reply, a cut one, two bytes, too long), TCP 3050 on some
-# hosts, a host refusing 137, the rest empty. Reads the dialog's list from
-# outside, times the sweep and probe, and runs nbtscan over the same subnet.
+# hosts, a server with nothing on 137, a host with neither, the rest empty.
+# Reads the dialog's list from outside, times the sweep and probe, and runs
+# nbtscan and nmap over the same subnet.
 #   netscan_test.sh WINTOOL.EXE USTAWNIK.EXE FIXTURES_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,7 +33,7 @@ finish() {
 trap finish EXIT
 
 # --- the subnet ------------------------------------------------------------
-netns_up "ust$$" "$scanner" 10 20 21 22 23 30 40
+netns_up "ust$$" "$scanner" 10 20 21 22 23 30 40 50
 cat >"$nmbd_dir/smb.conf" <<CONF
 [global]
   netbios name = NMBDHOST
@@ -59,12 +60,13 @@ in_host 22 $responder "$subnet.22" twobytes --tcp &
 in_host 23 $responder "$subnet.23" toolong --tcp &
 in_host 30 $responder "$subnet.30" silent --tcp &    # nothing on 137: port unreachable
 in_host 40 $responder "$subnet.40" good &            # answers, no 3050
+# .50 runs nothing: port unreachable on 137, 3050 refused. Never listed.
 deadline=$((SECONDS + 30))
 until in_host "$scanner" nmblookup -A "$subnet.10" 2>/dev/null | grep -q NMBDHOST; do
     ((SECONDS < deadline)) || { tail -n 5 "$work/nmbd.out" >&2; fail "nmbd did not answer within 30 s"; }
     sleep 0.5
 done
-echo "subnet ready: nmbd on .10, crafted responders on .20 .21 .22 .23 .40, TCP 3050 on .10 .20 .22 .23 .30"
+echo "subnet ready: nmbd on .10, crafted responders on .20 .21 .22 .23 .40, TCP 3050 on .10 .20 .22 .23 .30, nothing on .50"
 
 # --- a prefix of our own whose wineserver starts inside the namespace -------
 cp -a "$base_prefix" "$WINEPREFIX"
@@ -106,10 +108,15 @@ expect_list() {  # expect_list NAME: the list equals the lines on standard input
     [ "$got" = "$(cat)" ] || { echo "$got" >&2; fail "$1: the list above is not the expected one"; }
 }
 
+# Servers whose replies are unusable (.22, .23) or missing (.30) are found by
+# the probe alone: listed by address, with no name.
 expect_list "servers only" <<LIST
 IP	Nazwa	Instancja
 $subnet.10	NMBDHOST	OK
 $subnet.20	CRAFTED	OK
+$subnet.22		OK
+$subnet.23		OK
+$subnet.30		OK
 LIST
 
 wintool press "$dialog" "pokaż wszystkie komputery w sieci"
@@ -119,6 +126,9 @@ IP	Nazwa	Instancja
 $subnet.10	NMBDHOST	OK
 $subnet.20	CRAFTED	OK
 $subnet.21	OBCIETY	
+$subnet.22		OK
+$subnet.23		OK
+$subnet.30		OK
 $subnet.40	CRAFTED	
 LIST
 
@@ -129,6 +139,9 @@ IP	Nazwa	Opis	Grupa	MAC	Instancja
 $subnet.10	NMBDHOST	NMBDHOST	TESTGRP	00.00.00.00.00.00	OK
 $subnet.20	CRAFTED	ŁÓDŹ	PRACOWNIA	02.51.00.00.00.20	OK
 $subnet.21	OBCIETY				
+$subnet.22					OK
+$subnet.23					OK
+$subnet.30					OK
 $subnet.40	CRAFTED	ŁÓDŹ	PRACOWNIA	02.51.00.00.00.20	
 LIST
 # The dialog alone, as the README shows it.
@@ -175,6 +188,9 @@ expect_list "after messages from outside" <<LIST
 IP	Nazwa	Instancja
 $subnet.10	NMBDHOST	OK
 $subnet.20	CRAFTED	OK
+$subnet.22		OK
+$subnet.23		OK
+$subnet.30		OK
 LIST
 wintool close "$dialog"
 wintool gone "$dialog" 10 || fail "the dialog did not close"
@@ -218,5 +234,13 @@ nbt_s=$(seconds_since "$start")
 # Its rows are "ADDRESS  NAME ..."; a refused send reads "ADDRESS<TAB>Sendto failed".
 found=$(grep -oE "^$subnet\.[0-9]+ +" "$work/nbtscan.out" | tr -d ' ' | sort -t. -k4 -n | tr '\n' ' ')
 echo "nbtscan: $subnet.1-255 without .22 took $nbt_s s, found: $found"
-echo "RESULT netscan_ms=$scan_ms nbtscan_s=$nbt_s close_mid_sweep_s=$close_s"
+# --- nmap's connect scan of TCP 3050 over the same subnet, for comparison --------
+# -n: no name look-ups; from the scanner's namespace nothing leaves the subnet.
+start=$(now)
+in_host "$scanner" nmap -sT -p 3050 -n "$subnet.1-255" >"$work/nmap.out" 2>&1 || true
+nmap_s=$(seconds_since "$start")
+open=$(awk '/^Nmap scan report for/ { host = $NF } /^3050\/tcp +open/ { print host }' "$work/nmap.out" |
+    sort -t. -k4 -n | tr '\n' ' ')
+echo "nmap -sT -p 3050: $subnet.1-255 took $nmap_s s, open: $open"
+echo "RESULT netscan_ms=$scan_ms nbtscan_s=$nbt_s nmap_s=$nmap_s close_mid_sweep_s=$close_s"
 echo "netscan: rows, columns and timing as expected"

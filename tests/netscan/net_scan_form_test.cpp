@@ -16,6 +16,21 @@ const std::vector<NameEntry> Names(const std::string& host) {
     return {{"WORKGROUP", 0x00, true}, {host, 0x20, false}, {"ADMIN", 0x03, false}};
 }
 
+// 198.51.100.FROM to .TO, sorted as text.
+std::vector<std::string> Subnet(int from, int to) {
+    std::vector<std::string> addresses;
+    for (int i = from; i <= to; ++i) addresses.push_back("198.51.100." + std::to_string(i));
+    std::sort(addresses.begin(), addresses.end());
+    return addresses;
+}
+
+std::vector<std::string> SortedProbes(const SimulatedNetwork& net) {
+    std::vector<std::string> probed;
+    for (const auto& batch : net.probeBatches) probed.insert(probed.end(), batch.begin(), batch.end());
+    std::sort(probed.begin(), probed.end());
+    return probed;
+}
+
 struct ScanDialog : ::testing::Test {
     SimulatedWindows windows;
     SimulatedNetwork& net = windows.network;
@@ -45,6 +60,8 @@ struct ScanDialog : ::testing::Test {
         for (const auto& row : form.gtvComputers.Rows) ips.push_back(row[0]);
         return ips;
     }
+    // Every address the probe tried, sorted as text.
+    std::vector<std::string> Probed() { return SortedProbes(net); }
     std::vector<std::string> Boxes() {
         std::vector<std::string> texts;
         for (const auto& b : windows.shownBoxes) texts.push_back(b.caption + ": " + b.text);
@@ -86,8 +103,12 @@ TEST_F(ScanDialog, ShowingSweepsTheFirstAddressesSubnetThenProbesAndLists) {
     EXPECT_EQ(records[1].MAC, "00.1A.2B.3C.4D.5E");
     EXPECT_EQ(records[1].Instance, "OK");
     EXPECT_EQ(records[0].Instance, "");
-    EXPECT_EQ(net.probeBatches, (std::vector<std::vector<std::string>>{{"198.51.100.2", "198.51.100.10"}}));
-    EXPECT_EQ(net.probePorts, std::vector<std::uint16_t>{3050});
+    // Every address of the range, answered or not, in batches of 64: four in all.
+    ASSERT_EQ(net.probeBatches.size(), 4u);
+    EXPECT_EQ(net.probeBatches[0].front(), "198.51.100.1");
+    EXPECT_EQ(net.probeBatches[0].back(), "198.51.100.64");
+    EXPECT_EQ(Probed(), Subnet(1, 255));
+    EXPECT_EQ(net.probePorts, std::vector<std::uint16_t>(4, 3050));
 
     EXPECT_EQ(ShownIPs(), std::vector<std::string>{"198.51.100.10"});
     EXPECT_EQ(form.gtvComputers.Rows[0],
@@ -111,7 +132,8 @@ TEST_F(ScanDialog, ProgressRisesToHundredInTheSweepThenAgainInTheProbe) {
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     for (int p = 0; p <= 100; ++p)
         EXPECT_NE(std::find(positions.begin(), positions.end(), p), positions.end()) << "position " << p << " skipped";
-    EXPECT_EQ(form.pbScan.Position, 50);  // the last probe step: 1 of 2
+    // The last batch of the probe ends it at 100.
+    EXPECT_EQ(form.pbScan.Position, 100);
 }
 
 TEST_F(ScanDialog, CheckBoxesWidenTheListAndShowTheDetailsColumns) {
@@ -251,11 +273,15 @@ TEST_F(ScanDialog, ANewScanIsNotDisturbedByThePreviousOne) {
 TEST_F(ScanDialog, ManyHostsAreProbedInBatchesOfSixtyFour) {
     for (int i = 1; i <= 70; ++i) Responder("198.51.100." + std::to_string(i), i % 2 == 0, "H" + std::to_string(i));
     ShowAndWait();
-    ASSERT_EQ(net.probeBatches.size(), 2u);
+    // The 70 hosts among the rest of the subnet: 255 addresses.
+    ASSERT_EQ(net.probeBatches.size(), 4u);
     EXPECT_EQ(net.probeBatches[0].size(), 64u);
-    EXPECT_EQ(net.probeBatches[1].size(), 6u);
+    EXPECT_EQ(net.probeBatches[0].front(), "198.51.100.1");
+    EXPECT_EQ(net.probeBatches[0].back(), "198.51.100.64");
+    EXPECT_EQ(net.probeBatches[1].front(), "198.51.100.65");
+    EXPECT_EQ(net.probeBatches[3].size(), 63u);
     EXPECT_EQ(form.gtvComputers.Rows.size(), 35u);
-    EXPECT_EQ(form.pbScan.Position, 99);  // 69 of 70
+    EXPECT_EQ(form.pbScan.Position, 100);
 }
 
 TEST_F(ScanDialog, AProbeThatFailsListsNothingButTheSweepEnds) {
@@ -303,7 +329,7 @@ TEST_F(ScanDialog, AFloodOfForgedRepliesCannotGrowTheListBeyondTheRange) {
 }
 
 // Stop still probes what was found; closing the dialog does not: nobody
-// would see the outcome.
+// would see the outcome. The batches under the sweep went out before.
 TEST_F(ScanDialog, ClosingSkipsTheProbeBatchesLeft) {
     struct Case {
         const char* name;
@@ -311,7 +337,7 @@ TEST_F(ScanDialog, ClosingSkipsTheProbeBatchesLeft) {
         std::size_t closeAfterBatch;  // 0: not during the probe
         std::size_t batches;
     } cases[] = {
-        {"closed during the sweep", 250, 0, 0},
+        {"closed during the sweep", 250, 0, 3},
         {"closed after the first batch", 0, 1, 1},
     };
     for (const Case& c : cases) {
@@ -387,6 +413,117 @@ TEST_F(ScanDialog, PickingNeedsAFocusedRow) {
     EXPECT_EQ(form.FResultIP, "198.51.100.10");
     EXPECT_EQ(form.FResultName, "SERWER");
     EXPECT_EQ(form.FResultInstance, "OK");
+}
+
+// Servers that never answer the name service (a server on Linux, or with
+// NetBIOS over TCP/IP off) are found by the probe over the whole range:
+// listed by address alone, with or without every computer shown. Stop ends
+// the probe of those addresses, closing ends every probe.
+TEST(ScanDialogSilentServers, AreListedWithinTheRangeUntilAStopOrClose) {
+    struct Case {
+        const char* name;
+        const char *start, *end;
+        std::size_t stopAfterQuery;  // 0: no stop during the sweep
+        std::size_t stopAfterBatch;  // 0: no stop during the probe
+        std::size_t closeAfterBatch;  // 0: not closed
+        std::vector<std::string> probed;  // sorted as text
+        std::vector<std::string> servers, all;  // the rows, without and with every computer
+    };
+    const std::string s = "198.51.100.";
+    const Case cases[] = {
+        {"the whole subnet", "198.51.100.1", "198.51.100.255", 0, 0, 0, Subnet(1, 255),
+         {s + "10", s + "100", s + "30", s + "4"}, {s + "10", s + "100", s + "30", s + "4", s + "40"}},
+        {"a part of it", "198.51.100.5", "198.51.100.35", 0, 0, 0, Subnet(5, 35), {s + "10", s + "30"},
+         {s + "10", s + "30"}},
+        {"stopped during the sweep", "198.51.100.1", "198.51.100.255", 20, 0, 0, {s + "10"}, {s + "10"},
+         {s + "10"}},
+        {"stopped after the first batch", "198.51.100.1", "198.51.100.255", 0, 1, 0, Subnet(1, 64),
+         {s + "10", s + "30", s + "4"}, {s + "10", s + "30", s + "4", s + "40"}},
+        {"closed after the first batch", "198.51.100.1", "198.51.100.255", 0, 0, 1, Subnet(1, 64), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        Platform p = w.platform();
+        SimulatedNetwork& net = w.network;
+        TQelFoNetScan f(p);
+        net.Attach(f);
+        f.FormCreate();
+        f.FPort = 3050;
+        net.hosts[s + "10"] = {{NodeStatusReply(Names("SERWER"))}, false, true};
+        net.hosts[s + "40"] = {{NodeStatusReply(Names("BIURO"))}, false, false};
+        for (const char* silent : {"4", "30", "100"}) net.hosts[s + silent].acceptsTcp = true;
+        net.hosts[s + "50"].refusesNameService = true;  // neither name service nor server
+        net.hosts["198.51.101.30"].acceptsTcp = true;   // outside the subnet
+        net.afterQuery = [&](std::size_t sent) {
+            if (sent == c.stopAfterQuery) net.dialog.Run([&] { f.btnStopClick(); });
+        };
+        net.afterProbe = [&](std::size_t batches) {
+            if (batches == c.stopAfterBatch) net.dialog.Run([&] { f.btnStopClick(); });
+            if (batches == c.closeAfterBatch) net.dialog.Run([&] { f.FormClose(); });
+        };
+        f.cbIP.Items = {"198.51.100.37"};
+        f.cbIP.ItemIndex = 0;
+        f.FStartAddress = c.start;
+        f.FEndAddress = c.end;
+        net.dialog.Run([&] { f.btnStartClick(); });
+        ASSERT_TRUE(net.WaitForScan(f));
+        EXPECT_EQ(SortedProbes(net), c.probed);
+        EXPECT_EQ(net.socketsOpen, 0);
+        if (c.closeAfterBatch == 0) {
+            for (const bool everyComputer : {false, true}) {
+                f.cbAllComp.Checked = everyComputer;
+                f.cbAllCompClick();
+                std::vector<std::string> shown;
+                for (const auto& row : f.gtvComputers.Rows) {
+                    shown.push_back(row[0]);
+                    if (row[0] != s + "10" && row[0] != s + "40") {
+                        EXPECT_EQ(row, (TGridRow{row[0], "", "", "", "", "OK"}));
+                    }
+                }
+                EXPECT_EQ(shown, everyComputer ? c.all : c.servers);
+            }
+            EXPECT_TRUE(f.btnStart.Enabled);
+            EXPECT_FALSE(f.btnStop.Enabled);
+        }
+        net.dialog.Run([&] { f.FormClose(); });
+        f.FormDestroy();
+    }
+}
+
+// A reply that comes late, before or after the probe of its address has
+// listed it, and the accepted connection make one row with the reply's names.
+TEST(ScanDialogSilentServers, ALateReplyAndAnAcceptedConnectionAreOneRow) {
+    for (const bool replyFirst : {true, false}) {
+        SCOPED_TRACE(replyFirst ? "reply first" : "probe first");
+        SimulatedWindows w;
+        Platform p = w.platform();
+        SimulatedNetwork& net = w.network;
+        w.localAddresses = {"198.51.100.37"};
+        TQelFoNetScan f(p);
+        net.Attach(f);
+        f.FormCreate();
+        f.FPort = 3050;
+        net.hosts["198.51.100.30"].acceptsTcp = true;
+        if (replyFirst) {
+            // Inside the first batch, which tries .30, before its outcome is in.
+            net.afterProbe = [&](std::size_t batches) {
+                if (batches == 1) net.dialog.Run([&] { f.AddComputer("198.51.100.30", "SPOZNIONY", "", "GRUPA", "", ""); });
+            };
+        } else {
+            // The second batch goes out at the 128th address, once the first is over.
+            net.unasked.insert({129, {"198.51.100.30", NodeStatusReply(Names("SPOZNIONY"))}});
+        }
+        net.dialog.Run([&] { f.FormShow(); });
+        ASSERT_TRUE(net.WaitForScan(f));
+        ASSERT_EQ(f.gtvComputers.Rows.size(), 1u);
+        EXPECT_EQ(f.gtvComputers.Rows[0][0], "198.51.100.30");
+        EXPECT_EQ(f.gtvComputers.Rows[0][1], "SPOZNIONY");
+        EXPECT_EQ(f.gtvComputers.Rows[0][5], "OK");
+        EXPECT_EQ(f.Computers().size(), 1u);
+        net.dialog.Run([&] { f.FormClose(); });
+        f.FormDestroy();
+    }
 }
 
 struct ShowNetScanCall : ::testing::Test {
