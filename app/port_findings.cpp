@@ -66,10 +66,12 @@ void TfrmMain::ReportPortHolders(TSerwerInfo::RunningAs firebird, bool interBase
     std::vector<TcpListener> sockets;
     try {
         sockets = FListenerWatch->ForPass(static_cast<int>(firebird) * 2 + (interBaseRunning ? 1 : 0));
-    } catch (const PlatformError&) {
+    } catch (const PlatformError& e) {
         // Like the firewall, a table that cannot be read is no finding.
+        FPortListeners.error = e.what();
         return;
     }
+    FPortListeners.sockets = sockets;
     bool firebirdListens = false;
     for (const auto& holder : HoldersOf(sockets)) {
         // A socket of no process (Wine's server holds every listening socket

@@ -38,6 +38,7 @@ void TfrmMain::Diagnose() {
 
     lFBVersion.Caption.clear();
     lIBVersion.Caption.clear();
+    FPortListeners = {};
     const std::string D = edPath.Text;
     const std::string Dslash = WithTrailingBackslash(D);
     const bool classic = files.FileExists(Dslash + "bin\\" + "F" + "b_inet_server.exe");

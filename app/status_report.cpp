@@ -70,6 +70,9 @@ void CollectStatus(TfrmMain& form, Platform& platform, StatusReport& report) {
             report.clientLibrary.matchesServer = report.clientLibrary.version == report.firebird.version;
     });
     CollectFirewall(form, platform, report);
+    // As the diagnosis read them: the findings and the report agree.
+    report.port3050.listeners = form.PortListeners().sockets;
+    report.port3050.error = form.PortListeners().error;
     Guarded(report, [&] {
         const std::string folder = form.edPath.Text;
         if (folder.empty() || !platform.files.DirectoryExists(folder)) return;
@@ -115,6 +118,20 @@ std::string List(const std::vector<std::string>& items, const std::string& inden
     return out + indent + "]";
 }
 
+std::string Listeners(const std::optional<std::vector<TcpListener>>& sockets) {
+    if (!sockets) return "null";
+    if (sockets->empty()) return "[]";
+    std::string out = "[\n";
+    for (std::size_t i = 0; i < sockets->size(); ++i) {
+        const TcpListener& l = (*sockets)[i];
+        out += "      {\n        \"pid\": " + std::to_string(l.processId) +
+               ",\n        \"executable\": " + TextOrNull(l.executable) +
+               ",\n        \"services\": " + List(l.services, "        ") + "\n      }" +
+               (i + 1 < sockets->size() ? ",\n" : "\n");
+    }
+    return out + "    ]";
+}
+
 std::string Server(const ServerReport& s) {
     return "{\n    \"installed\": " + Flag(s.installed) + ",\n    \"running\": " + Flag(s.running) +
            ",\n    \"runningAs\": " + TextOrNull(s.runningAs) + ",\n    \"folder\": " + TextOrNull(s.folder) +
@@ -140,6 +157,8 @@ std::string ToJson(const StatusReport& r) {
     j += "  \"firewall\": {\n    \"state\": " + TextOrNull(r.firewall.state) +
          ",\n    \"port3050Open\": " + FlagOrNull(r.firewall.port3050Open) +
          ",\n    \"error\": " + TextOrNull(r.firewall.error) + "\n  },\n";
+    j += "  \"port3050\": {\n    \"listeners\": " + Listeners(r.port3050.listeners) +
+         ",\n    \"error\": " + TextOrNull(r.port3050.error) + "\n  },\n";
     j += "  \"udf\": {\n    \"folder\": " + TextOrNull(r.udf.folder) + ",\n    \"missing\": " +
          List(r.udf.missing, "    ") + "\n  },\n";
     j += "  \"ipv4\": " + List(r.ipv4, "  ") + "\n";

@@ -36,6 +36,10 @@ struct StatusReport {
         std::string error;
     } firewall;
     struct {
+        std::optional<std::vector<TcpListener>> listeners;  // none when not read
+        std::string error;
+    } port3050;
+    struct {
         std::string folder;
         std::vector<std::string> missing;
     } udf;

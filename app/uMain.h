@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,14 @@ public:
     bool CheckAdminRights();
     void FillLocalAddresses(std::vector<std::string>& Items);
 
+    // The listeners on TCP 3050 the last diagnosis went by (none when it
+    // ended before asking), and why they could not be read.
+    struct PortListenersSeen {
+        std::optional<std::vector<TcpListener>> sockets;
+        std::string error;
+    };
+    const PortListenersSeen& PortListeners() const { return FPortListeners; }
+
     bool RepairMode() const override { return FRepairMode; }
     TSerwerInfo* SerwerInfo() const { return FSerwerInfo.get(); }
 
@@ -154,6 +163,7 @@ private:
     Platform formPlatform_;
     std::unique_ptr<TSerwerInfo> FSerwerInfo;
     std::unique_ptr<PortListenerWatch> FListenerWatch;
+    PortListenersSeen FPortListeners;
     bool FRepairMode = false;
     int FOpenDiagnoses = 0;
     bool FDiagnosisFailed = false;

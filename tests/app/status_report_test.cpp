@@ -191,3 +191,36 @@ TEST(StatusSwitch, TextsAreEscapedForJson) {
     EXPECT_TRUE(Has(json, "\"bell\\u0007\""));
 }
 }  // namespace
+
+namespace {
+// The report lists the sockets on 3050 that the diagnosis went by, or why
+// they could not be read.
+TEST(StatusSwitch, TheListenersOnThePortAreReportedAsTheDiagnosisReadThem) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    InstallFirebird(w);
+    RunFirebird(w);
+    ClientLibrary(w, ServerVersion);
+    w.tcpListeners = std::vector<SimulatedWindows::SimulatedListener>{
+        {3050, {1234, "fbserver.exe", {"FirebirdServerDefaultInstance"}}},
+        {3050, {0, "", {}}},
+        {3051, {77, "inny.exe", {}}},
+    };
+    EXPECT_EQ(RunStatus(w, {"-STATUS"}), 0);
+    EXPECT_TRUE(Has(w.session.standardOutput,
+                    "  \"port3050\": {\n    \"listeners\": [\n"
+                    "      {\n        \"pid\": 1234,\n        \"executable\": \"fbserver.exe\",\n"
+                    "        \"services\": [\n          \"FirebirdServerDefaultInstance\"\n        ]\n      },\n"
+                    "      {\n        \"pid\": 0,\n        \"executable\": null,\n        \"services\": []\n      }\n"
+                    "    ],\n    \"error\": null\n  },\n  \"udf\""))
+        << w.session.standardOutput;
+
+    SimulatedWindows unreadable;
+    EmbedPayloads(unreadable);
+    unreadable.tcpListenersError = "Odmowa dostępu.";
+    RunStatus(unreadable, {"-STATUS"});
+    EXPECT_TRUE(Has(unreadable.session.standardOutput,
+                    "\"port3050\": {\n    \"listeners\": null,\n    \"error\": \"Odmowa dostępu.\"\n  }"))
+        << unreadable.session.standardOutput;
+}
+}  // namespace
