@@ -2,6 +2,8 @@
 // what changed since the last exchange so the window does not flicker.
 #include "app/win32/main_controls.h"
 
+#include <type_traits>
+
 #include "platform/win32/text.h"
 
 namespace {
@@ -94,6 +96,29 @@ void MainControls::Push(HWND h, const TMemo& s, Shown& shown) {
 
 void MainControls::Push(HWND h, const BrowseButtonOf& s, Shown& shown) {
     PushCommon(h, *s.edit, shown);
+}
+
+MainControls::Shown MainControls::Initial(const ControlState& state) {
+    Shown shown;
+    std::visit(
+        [&](const auto& s) {
+            using State = std::decay_t<decltype(s)>;
+            const TControl* common = nullptr;
+            if constexpr (std::is_same_v<State, BrowseButtonOf>) {
+                common = s.edit;
+            } else {
+                common = s;
+                if constexpr (std::is_same_v<State, TLabel*>) shown.text = s->Caption;
+                if constexpr (std::is_same_v<State, TButton*> || std::is_same_v<State, TGroupBox*>)
+                    shown.text = s->Caption;
+                if constexpr (std::is_same_v<State, TEdit*>) shown.text = s->Text;
+                if constexpr (std::is_same_v<State, TMemo*>) shown.text = JoinLines(s->Lines);
+            }
+            shown.visible = common->Visible;
+            shown.enabled = common->Enabled;
+        },
+        state);
+    return shown;
 }
 
 void MainControls::Push() {

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "platform/win32/text.h"
+
 namespace {
 struct ControlKind {
     const wchar_t* windowClass;
@@ -117,15 +119,18 @@ ControlState StateOf(TfrmMain& f, MainControl c) {
 }
 }  // namespace
 
-bool MainControls::Create(HWND parent, TfrmMain& form, const MainFonts& fonts) {
+bool MainControls::Create(HWND parent, TfrmMain& form, const MainFonts& fonts, const MainLayout& layout) {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     for (std::size_t i = 0; i < MainControlCount; ++i) {
         const auto c = static_cast<MainControl>(i);
         const ControlKind kind = KindOf(c);
-        // Created hidden and empty: the first push gives each its text and
-        // shows the ones the form has visible.
-        const HWND h = CreateWindowExW(kind.exStyle, kind.windowClass, c == MainControl::edPathBrowse ? L"..." : L"",
-                                       kind.style, 0, 0, 0, 0, parent,
+        state_[i] = StateOf(form, c);
+        Shown first = Initial(state_[i]);
+        const std::wstring text = c == MainControl::edPathBrowse ? L"..." : Widen(first.text.value_or(""));
+        const DWORD style = kind.style | (*first.visible ? WS_VISIBLE : 0) | (*first.enabled ? 0 : WS_DISABLED);
+        const LayoutRect& r = layout.controls[i];
+        const HWND h = CreateWindowExW(kind.exStyle, kind.windowClass, text.c_str(), style, r.x, r.y, r.width,
+                                       r.height, parent,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(CommandId(c))), instance,
                                        nullptr);
         if (!h) return false;
@@ -133,9 +138,9 @@ bool MainControls::Create(HWND parent, TfrmMain& form, const MainFonts& fonts) {
         if (IsFrame(c)) SetWindowSubclass(h, FrameBackground, 0, 0);
         if (c == MainControl::mKomunikaty) SetWindowSubclass(h, TabLeaves, 0, 0);
         hwnd_[i] = h;
-        state_[i] = StateOf(form, c);
-        shown_[i] = {};
+        shown_[i] = std::move(first);
     }
+    // The combo boxes' items and the labels' colours.
     Push();
     return true;
 }

@@ -25,8 +25,11 @@ using ControlState =
 // and a pull takes only what the user changed since.
 class MainControls {
 public:
+    // Each control is made in its place, with the text, visibility and
+    // enabled state the form gives it now: moving, filling and showing 29
+    // windows one by one afterwards costs start-up a visible time under Wine.
     // False when a control could not be made; GetLastError tells why.
-    bool Create(HWND parent, TfrmMain& form, const MainFonts& fonts);
+    bool Create(HWND parent, TfrmMain& form, const MainFonts& fonts, const MainLayout& layout);
     void Forget();  // the windows are gone
 
     HWND operator[](MainControl c) const { return hwnd_[Index(c)]; }
@@ -61,6 +64,9 @@ private:
     void Push(HWND h, const TComboBox& s, Shown& shown);
     void Push(HWND h, const TMemo& s, Shown& shown);
     void Push(HWND h, const BrowseButtonOf& s, Shown& shown);
+    // What a control is made with: its text (none for the combo boxes, whose
+    // items are pushed), visibility and enabled state, recorded as shown.
+    static Shown Initial(const ControlState& state);
 
     std::array<HWND, MainControlCount> hwnd_{};
     std::array<ControlState, MainControlCount> state_{};

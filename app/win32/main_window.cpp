@@ -201,9 +201,16 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
 
 bool MainWindow::OnCreate() {
     boxOwner_.emplace(hwnd_);
-    if (!controls_.Create(hwnd_, form_, *fonts_)) return false;
+    UseDpi(DpiForWindow(hwnd_));
+    // The controls are made where the layout puts them; the WM_SIZE that
+    // follows creation finds the layout done.
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    laidOutFor_ = LayoutInputs{client.right, client.bottom, dpi_};
+    layout_ = ComputeMainLayout(client.right, client.bottom, dpi_);
+    if (!controls_.Create(hwnd_, form_, *fonts_, layout_)) return false;
     link_.Attach(controls_[MainControl::rUtl]);
-    ApplyDpi(DpiForWindow(hwnd_));
+    LoadPictures();
     // The timer runs from the window's creation; its ticks wait for the loop.
     if (form_.Timer.Enabled) SetTimer(hwnd_, TimerId, form_.Timer.Interval, nullptr);
     return true;
@@ -211,12 +218,24 @@ bool MainWindow::OnCreate() {
 
 // Fonts, pictures and layout for the DPI the window is shown at.
 void MainWindow::ApplyDpi(unsigned dpi) {
-    if (dpi != dpi_) {
-        dpi_ = dpi;
-        auto fonts = std::make_unique<MainFonts>(dpi_);
-        controls_.SetFonts(*fonts);
-        fonts_ = std::move(fonts);
-    }
+    if (UseDpi(dpi)) controls_.SetFonts(*fonts_);
+    LoadPictures();
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    OnSize(client.right, client.bottom);
+}
+
+// The fonts for the DPI; true when they changed. The old set stays alive
+// until the controls have the new one (ApplyDpi).
+bool MainWindow::UseDpi(unsigned dpi) {
+    if (dpi == dpi_) return false;
+    dpi_ = dpi;
+    retiredFonts_ = std::move(fonts_);
+    fonts_ = std::make_unique<MainFonts>(dpi_);
+    return true;
+}
+
+void MainWindow::LoadPictures() {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
     ReplaceIcon(zatwierdzIcon_, LoadIconForDpi(instance, IDI_ZATWIERDZ, ZatwierdzIconSize, dpi_), [&](HICON icon) {
         SendMessageW(controls_[MainControl::btnZatwierdz], BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
@@ -230,9 +249,6 @@ void MainWindow::ApplyDpi(unsigned dpi) {
     ReplaceIcon(smallIcon_, LoadIconForDpi(instance, IDI_USTAWNIK, SmallIconSize, dpi_), [&](HICON icon) {
         SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     });
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    OnSize(client.right, client.bottom);
 }
 
 // Moved to a screen of another DPI: the system suggests the new outer

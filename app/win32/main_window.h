@@ -50,6 +50,8 @@ private:
     void OnActivate(WPARAM state);
     void OnDpiChanged(unsigned dpi, LPARAM suggested);
     void ApplyDpi(unsigned dpi);
+    bool UseDpi(unsigned dpi);
+    void LoadPictures();
     void OnPathFieldLeft();
     LRESULT OnControlColour(HDC dc, HWND control, bool editColour);
     void PreviewKey(const MSG& message);
@@ -62,6 +64,7 @@ private:
     TfrmMain& form_;
     unsigned dpi_;
     std::unique_ptr<MainFonts> fonts_;
+    std::unique_ptr<MainFonts> retiredFonts_;  // the set the controls had before a DPI change
     unique_hicon zatwierdzIcon_;
     unique_hicon zamknijIcon_;
     unique_hicon bigIcon_;
