@@ -6,13 +6,6 @@
 #include "platform/win32/unique_handle.h"
 
 namespace {
-struct FindHandleTraits {
-    using Type = HANDLE;
-    static Type Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Type h) { FindClose(h); }
-};
-using unique_find = UniqueHandle<FindHandleTraits>;
-
 // An empty CD drive answers the search with a dialog unless told not to.
 class NoCriticalErrorBoxes {
 public:

@@ -6,13 +6,6 @@
 #include "platform/win32/unique_handle.h"
 
 namespace {
-struct FindHandleTraits {
-    using Type = HANDLE;
-    static Type Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Type h) { FindClose(h); }
-};
-using unique_find = UniqueHandle<FindHandleTraits>;
-
 std::wstring FullPathName(const std::wstring& path) {
     const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return std::wstring();

@@ -55,6 +55,11 @@ struct LibraryTraits {
     static Type Invalid() { return nullptr; }
     static void Close(Type h) { FreeLibrary(h); }
 };
+struct FindHandleTraits {  // FindFirstFile: INVALID_HANDLE_VALUE, closed by FindClose
+    using Type = HANDLE;
+    static Type Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(Type h) { FindClose(h); }
+};
 struct GdiObjectTraits {
     using Type = HGDIOBJ;
     static Type Invalid() { return nullptr; }
@@ -66,3 +71,4 @@ using unique_schandle = UniqueHandle<ServiceHandleTraits>;
 using unique_hkey = UniqueHandle<RegistryKeyTraits>;
 using unique_hmodule = UniqueHandle<LibraryTraits>;
 using unique_gdiobj = UniqueHandle<GdiObjectTraits>;
+using unique_find = UniqueHandle<FindHandleTraits>;

@@ -35,38 +35,30 @@ public:
 private:
     std::vector<BYTE> data_;
 };
-std::wstring Folder(UINT (*query)(LPWSTR, UINT)) {
+
+// A folder a system call writes into a MAX_PATH buffer; empty when it fails.
+template <typename Query>
+std::wstring FolderFrom(Query query) {
     wchar_t path[MAX_PATH];
-    const UINT length = query(path, MAX_PATH);
+    const auto length = static_cast<std::size_t>(query(path, MAX_PATH));
     return length > 0 && length < MAX_PATH ? std::wstring(path, length) : std::wstring();
 }
-
-UINT SystemFolder(LPWSTR path, UINT size) { return GetSystemDirectoryW(path, size); }
-UINT WindowsFolder(LPWSTR path, UINT size) { return GetWindowsDirectoryW(path, size); }
 
 std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return L"";
-    const std::wstring full(path, length);
+    const std::wstring full =
+        FolderFrom([](LPWSTR path, DWORD size) { return GetModuleFileNameW(nullptr, path, size); });
     const std::size_t slash = full.find_last_of(L'\\');
     return slash == std::wstring::npos ? L"" : full.substr(0, slash);
-}
-
-std::wstring CurrentFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetCurrentDirectoryW(MAX_PATH, path);
-    return length > 0 && length < MAX_PATH ? std::wstring(path, length) : std::wstring();
 }
 
 // Where a name leads: a path as it is; a bare name through the folders the
 // loader searches for a library, in its order.
 std::vector<std::wstring> Candidates(const std::wstring& name) {
     if (name.find_first_of(L"\\/:") != std::wstring::npos) return {name};
-    std::vector<std::wstring> folders{ProgramFolder(), Folder(SystemFolder)};
-    const std::wstring windows = Folder(WindowsFolder);
+    std::vector<std::wstring> folders{ProgramFolder(), FolderFrom(GetSystemDirectoryW)};
+    const std::wstring windows = FolderFrom(GetWindowsDirectoryW);
     if (!windows.empty()) folders.insert(folders.end(), {windows + L"\\System", windows});
-    folders.push_back(CurrentFolder());
+    folders.push_back(FolderFrom([](LPWSTR path, DWORD size) { return GetCurrentDirectoryW(size, path); }));
     const DWORD length = GetEnvironmentVariableW(L"PATH", nullptr, 0);
     std::wstring path(length, L'\0');
     if (length > 0 && GetEnvironmentVariableW(L"PATH", path.data(), length) == length - 1) {

@@ -123,3 +123,16 @@ restart_own_prefix() {
     "$wineserver" -w 2>/dev/null || true
     "$wine" "$own_prefix_desktop" -a -t 0 >/dev/null 2>&1 </dev/null || true
 }
+
+# start_watcher ARGS...: wintool ARGS in the background (a watch that prints
+# "watching" once it watches), its pid in $watcher_pid; returns once it watches.
+start_watcher() {
+    "$wine" "$wintool_exe" "$@" >"$work/watch.out" 2>"$work/watch.err" </dev/null &
+    watcher_pid=$!
+    started_pids+=("$watcher_pid")
+    for _ in $(seq 1 100); do
+        grep -q watching "$work/watch.out" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "the window watcher did not start"
+}

@@ -22,46 +22,14 @@ services_key='HKLM\System\CurrentControlSet\Services'
 known_wine_errors=()
 
 # workstation_interbase NAME: Firebird installed (stopped, no services),
-# InterBase installed and running as services.
+# InterBase installed and running as services, its server as gds32.dll.
 workstation_interbase() {
-    fresh_prefix "$1"
-    firewall 0xffff 6:3050
-    local fb="$WINEPREFIX/drive_c/FB" ib="$WINEPREFIX/drive_c/IB"
-    mkdir -p "$fb/bin" "$fb/udf" "$ib/bin"
-    cp "$fixtures/FBServer.EXE" "$fixtures/FBGuard.EXE" "$fb/bin/"
-    cp "$fixtures/fixture_client.dll" "$fb/bin/fbclient.dll"
-    : >"$fb/udf/ib_udf.dll"
-    cp "$fixtures/IBServer.EXE" "$fixtures/IBGuard.EXE" "$ib/bin/"
+    interbase_workstation "$1"
     cp "$fixtures/IBServer.EXE" "$WINEPREFIX/drive_c/windows/system32/gds32.dll"
-    quiet reg add 'HKLM\Software\Firebird Project\Firebird Server\Instances' /v DefaultInstance /d 'C:\FB' /f
-    quiet reg add 'HKLM\Software\Borland\InterBase\CurrentVersion' /v RootDirectory /d 'C:\IB\' /f
-    quiet reg add 'HKLM\Software\Borland\InterBase\CurrentVersion' /v ServerDirectory /d 'C:\IB\bin\' /f
-    quiet sc create InterBaseGuardian binPath= "\"C:\\IB\\bin\\IBGuard.EXE\" -s -t 300" start= auto
-    quiet sc create InterBaseServer binPath= "\"C:\\IB\\bin\\IBServer.EXE\" -s -g -t 300" start= demand
-    quiet sc start InterBaseGuardian
-    # The servers' socket on TCP 3050: Wine's listener table names no process
-    # for it, so the diagnosis takes it for the server's own.
-    "$wine" "$fixtures/port_holder.exe" 3050 300 >/dev/null 2>&1 </dev/null &
-    started_pids+=("$!")
-    local i
-    for i in $(seq 1 100); do
-        "$wine" sc query InterBaseServer 2>/dev/null </dev/null | grep -q RUNNING && return 0
-        sleep 0.1
-    done
-    fail "$1: the InterBase stand-in services did not start"
 }
 
 # Watches for any visible window of the program for as long as it runs.
-start_watcher() {
-    "$wine" "$wintool_exe" exewindows Ustawnik.exe 300 >"$work/watch.out" 2>"$work/watch.err" </dev/null &
-    watcher_pid=$!
-    started_pids+=("$watcher_pid")
-    for _ in $(seq 1 100); do
-        grep -q watching "$work/watch.out" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    fail "the window watcher did not start"
-}
+watch_for_windows() { start_watcher exewindows Ustawnik.exe 300; }
 
 stop_watcher() {  # stop_watcher NAME: fails when the program showed a window
     kill -0 "$watcher_pid" 2>/dev/null || fail "$1: a window of Ustawnik.exe appeared: $(tr -d '\r' <"$work/watch.out" | tail -n 1)"
@@ -126,7 +94,7 @@ status_against_window() {
 
 # --- -SILENT where InterBase runs ---------------------------------------------
 workstation_interbase silent
-start_watcher
+watch_for_windows
 start=$(now)
 start_ustawnik silent -SILENT
 wait_exit "$program_pid" 120
@@ -159,7 +127,7 @@ record=$work/record.txt
 rm -f "$record"
 export USTAWNIK_INSTALLER_RECORD USTAWNIK_INSTALLER_RUN_MS=1500 USTAWNIK_INSTALLER_EXIT_CODE=3
 USTAWNIK_INSTALLER_RECORD=$(dos_path "$record")
-start_watcher
+watch_for_windows
 start=$(now)
 (cd "$work/current" && exec "$wine" "$ustawnik_exe" -SILENT >"$work/bare.out" 2>"$work/bare.err" </dev/null) &
 program_pid=$!

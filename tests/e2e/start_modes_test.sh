@@ -8,18 +8,6 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/e2e_lib.sh" "$1" "$2" e2e-start-modes
 
-# Watches for the window, shown or hidden, for as long as the program runs.
-start_watcher() {
-    "$wine" "$wintool_exe" watch "$title" 60 >"$work/watch.out" 2>"$work/watch.err" </dev/null &
-    watcher_pid=$!
-    started_pids+=("$watcher_pid")
-    for _ in $(seq 1 100); do
-        grep -q watching "$work/watch.out" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    fail "the window watcher did not start"
-}
-
 # exit_when_ended PID SECONDS: like wait_exit, answering error boxes; their
 # number in $boxes.
 exit_when_ended() {
@@ -41,7 +29,8 @@ exit_when_ended() {
 run=0
 while read -r argument way bound; do
     run=$((run + 1))
-    start_watcher
+    # The window, shown or hidden, for as long as the program runs.
+    start_watcher watch "$title" 60
     start=$(now)
     start_ustawnik "run$run" "$argument"
     if [ "$way" = exit ]; then

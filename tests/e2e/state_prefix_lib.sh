@@ -42,3 +42,38 @@ firewall() {
     quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Enabled /t REG_DWORD /d "$enabled" /f
     quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Ports /t REG_MULTI_SZ /d "$(IFS='|'; echo "$*")" /s '|' /f
 }
+
+wait_running() {  # wait_running STATE SERVICE
+    local i
+    for i in $(seq 1 100); do
+        "$wine" sc query "$2" 2>/dev/null </dev/null | grep -q RUNNING && return 0
+        sleep 0.1
+    done
+    fail "$1: the stand-in service $2 did not start"
+}
+
+# interbase_workstation NAME [IB_STOP]: a fresh state with Firebird installed
+# (stopped, no services) and InterBase installed and running as the services
+# its installer leaves, their stand-ins stopping with the options IB_STOP.
+interbase_workstation() {
+    fresh_prefix "$1"
+    firewall 0xffff 6:3050
+    local fb="$WINEPREFIX/drive_c/FB" ib="$WINEPREFIX/drive_c/IB"
+    mkdir -p "$fb/bin" "$fb/udf" "$ib/bin"
+    cp "$fixtures/FBServer.EXE" "$fixtures/FBGuard.EXE" "$fb/bin/"
+    cp "$fixtures/fixture_client.dll" "$fb/bin/fbclient.dll"
+    : >"$fb/udf/ib_udf.dll"
+    cp "$fixtures/IBServer.EXE" "$fixtures/IBGuard.EXE" "$ib/bin/"
+    quiet reg add 'HKLM\Software\Firebird Project\Firebird Server\Instances' /v DefaultInstance /d 'C:\FB' /f
+    quiet reg add 'HKLM\Software\Borland\InterBase\CurrentVersion' /v RootDirectory /d 'C:\IB\' /f
+    quiet reg add 'HKLM\Software\Borland\InterBase\CurrentVersion' /v ServerDirectory /d 'C:\IB\bin\' /f
+    quiet sc create InterBaseGuardian binPath= "\"C:\\IB\\bin\\IBGuard.EXE\" -s ${2:-} -t 300" start= auto
+    quiet sc create InterBaseServer binPath= "\"C:\\IB\\bin\\IBServer.EXE\" -s -g ${2:-} -t 300" start= demand
+    quiet sc start InterBaseGuardian
+    # The servers' socket on TCP 3050: Wine's listener table names no process
+    # for it (its server holds every listening socket), so the diagnosis
+    # cannot tell it from the server's own and says nothing of it.
+    "$wine" "$fixtures/port_holder.exe" 3050 300 >/dev/null 2>&1 </dev/null &
+    started_pids+=("$!")
+    wait_running "$1" InterBaseServer
+}

@@ -29,42 +29,12 @@ known_wine_errors=()
 # options IB_STOP, and Firebird installed: stopped and without services, or,
 # given FB_STOP, running as its services that stop with those options.
 workstation() {
-    fresh_prefix "$1"
-    firewall 0xffff 6:3050
-
-    local fb="$WINEPREFIX/drive_c/FB" ib="$WINEPREFIX/drive_c/IB"
-    mkdir -p "$fb/bin" "$fb/udf" "$ib/bin"
-    cp "$fixtures/FBServer.EXE" "$fixtures/FBGuard.EXE" "$fb/bin/"
-    cp "$fixtures/fixture_client.dll" "$fb/bin/fbclient.dll"
-    : >"$fb/udf/ib_udf.dll"
-    cp "$fixtures/IBServer.EXE" "$fixtures/IBGuard.EXE" "$ib/bin/"
-    quiet reg add 'HKLM\Software\Firebird Project\Firebird Server\Instances' /v DefaultInstance /d 'C:\FB' /f
-    quiet reg add 'HKLM\Software\Borland\InterBase\CurrentVersion' /v RootDirectory /d 'C:\IB\' /f
-    quiet reg add 'HKLM\Software\Borland\InterBase\CurrentVersion' /v ServerDirectory /d 'C:\IB\bin\' /f
-    # InterBase as its installer leaves it.
-    quiet sc create InterBaseGuardian binPath= "\"C:\\IB\\bin\\IBGuard.EXE\" -s $2 -t 300" start= auto
-    quiet sc create InterBaseServer binPath= "\"C:\\IB\\bin\\IBServer.EXE\" -s -g $2 -t 300" start= demand
-    quiet sc start InterBaseGuardian
-    # The servers' socket on TCP 3050: Wine's listener table names no process
-    # for it (its server holds every listening socket), so the diagnosis
-    # cannot tell it from the server's own and says nothing of it.
-    "$wine" "$fixtures/port_holder.exe" 3050 300 >/dev/null 2>&1 </dev/null &
-    started_pids+=("$!")
-    wait_running "$1" InterBaseServer
+    interbase_workstation "$1" "$2"
     [ -n "${3:-}" ] || return 0
     quiet sc create FirebirdGuardianDefaultInstance binPath= "\"C:\\FB\\bin\\FBGuard.EXE\" -s $3 -t 300" start= auto
     quiet sc create FirebirdServerDefaultInstance binPath= "\"C:\\FB\\bin\\FBServer.EXE\" -s -g $3 -t 300" start= demand
     quiet sc start FirebirdGuardianDefaultInstance
     wait_running "$1" FirebirdServerDefaultInstance
-}
-
-wait_running() {  # wait_running STATE SERVICE
-    local i
-    for i in $(seq 1 100); do
-        "$wine" sc query "$2" 2>/dev/null </dev/null | grep -q RUNNING && return 0
-        sleep 0.1
-    done
-    fail "$1: the stand-in service $2 did not start"
 }
 
 service_value() {  # service_value NAME VALUE: the data of a value of the service's key
