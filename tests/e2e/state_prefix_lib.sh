@@ -52,6 +52,19 @@ wait_running() {  # wait_running STATE SERVICE
     fail "$1: the stand-in service $2 did not start"
 }
 
+# hold_port_3050 SECONDS: a socket on TCP 3050, as the running server's,
+# listening before this returns, so that no diagnosis runs before it is there.
+hold_port_3050() {
+    "$wine" "$fixtures/port_holder.exe" 3050 "$1" >/dev/null 2>&1 </dev/null &
+    started_pids+=("$!")
+    local i
+    for i in $(seq 1 100); do
+        [ -n "$(ss -Hltn 'sport = :3050')" ] && return 0
+        sleep 0.1
+    done
+    fail "nothing listens on TCP 3050"
+}
+
 # interbase_workstation NAME [IB_STOP]: a fresh state with Firebird installed
 # (stopped, no services) and InterBase installed and running as the services
 # its installer leaves, their stand-ins stopping with the options IB_STOP.
@@ -73,7 +86,6 @@ interbase_workstation() {
     # The servers' socket on TCP 3050: Wine's listener table names no process
     # for it (its server holds every listening socket), so the diagnosis
     # cannot tell it from the server's own and says nothing of it.
-    "$wine" "$fixtures/port_holder.exe" 3050 300 >/dev/null 2>&1 </dev/null &
-    started_pids+=("$!")
+    hold_port_3050 300
     wait_running "$1" InterBaseServer
 }

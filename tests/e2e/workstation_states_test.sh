@@ -42,10 +42,7 @@ run_server() {  # run_server EXE: its window stands for a running server
 # The running server's socket on TCP 3050. Wine's listener table names no
 # process (its server holds every listening socket), so the diagnosis cannot
 # tell it from the server's own and says nothing of it.
-hold_firebird_port() {
-    "$wine" "$fixtures/port_holder.exe" 3050 120 >/dev/null 2>&1 </dev/null &
-    started_pids+=("$!")
-}
+hold_firebird_port() { hold_port_3050 120; }
 
 # show_window STATE: starts the program, waits for its window (the two
 # diagnoses of FormShow come first), reads its controls.

@@ -19,23 +19,22 @@ bool IsTheHolder(const TcpListener& l, DWORD holder) { return l.processId == hol
 struct PortHolders : ::testing::Test {
     Win32TcpListeners table;
     void SetUp() override { ASSERT_TRUE(table.ListeningOn(Port).empty()) << "TCP 3050 is taken on this machine"; }
-    // The holder's sockets once it listens (IPv4, and IPv6 where there is one).
+    // Set by the holder once all its sockets listen (IPv4, and IPv6 where
+    // there is one); a table read before that may lack the second.
+    static constexpr const wchar_t* ReadyEvent = L"ustawnik_test_port_holder_ready";
+    unique_file ready{CreateEventW(nullptr, TRUE, FALSE, ReadyEvent)};
+
+    std::wstring HolderArguments() const { return std::wstring(L"3050 30 ") + ReadyEvent; }
     std::vector<TcpListener> WaitForHolder(ChildProcess& holder) {
-        std::vector<TcpListener> sockets;
-        const bool listening = WaitUntil(
-            [&] {
-                sockets = table.ListeningOn(Port);
-                return !sockets.empty() || holder.WaitForExit(0ms);
-            },
-            10s);
-        EXPECT_TRUE(listening);
-        EXPECT_FALSE(holder.WaitForExit(0ms)) << "exit code " << holder.ExitCode();
-        return sockets;
+        const HANDLE waits[] = {ready.get(), holder.Handle()};
+        EXPECT_EQ(WaitForMultipleObjects(2, waits, FALSE, 10000), WAIT_OBJECT_0)
+            << "exit code " << holder.ExitCode();
+        return table.ListeningOn(Port);
     }
 };
 
 TEST_F(PortHolders, TheTableListsTheProgramListeningOn3050) {
-    ChildProcess holder(FixturePath(L"port_holder.exe"), L"3050 30");
+    ChildProcess holder(FixturePath(L"port_holder.exe"), HolderArguments());
     const auto sockets = WaitForHolder(holder);
     ASSERT_FALSE(sockets.empty());
     for (const auto& l : sockets) {
@@ -56,7 +55,7 @@ TEST_F(PortHolders, TheTableListsTheProgramListeningOn3050) {
 }
 
 TEST_F(PortHolders, TheDiagnosisNamesTheProgramWithItsPid) {
-    ChildProcess holder(FixturePath(L"port_holder.exe"), L"3050 30");
+    ChildProcess holder(FixturePath(L"port_holder.exe"), HolderArguments());
     const auto sockets = WaitForHolder(holder);
     ASSERT_FALSE(sockets.empty());
     // Under Wine no process owns the socket, and the diagnosis says nothing of it.

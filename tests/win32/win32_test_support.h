@@ -54,6 +54,7 @@ public:
     bool WaitForExit(std::chrono::milliseconds timeout);
     DWORD ExitCode() const;
     DWORD Id() const { return GetProcessId(process_.get()); }
+    HANDLE Handle() const { return process_.get(); }
 
 private:
     unique_file process_;
