@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <memory>
 
 namespace {
 constexpr const char* LogFolderName = "Ustawnik";
 constexpr const char* LogFileName = "Ustawnik.log";
+constexpr unsigned LogLockWaitMs = 2000;
 
 // One event, one line: the line breaks of a box's text are written as \r.
 std::string OneLine(const std::string& text) {
@@ -45,47 +48,83 @@ std::string ActionLog::OlderName(const std::string& path) {
 }
 
 // The default folder is made once, with an access list that keeps users from
-// planting files in it; a folder that is a link is refused and no line is
-// written anywhere.
+// planting files in it; a folder that is a link is refused.
 bool ActionLog::Ready() {
     if (unusable_) return false;
     if (prepared_) return true;
     if (defaultPlace_) {
         const std::string folder = files_.CommonDataFolder() + "\\" + LogFolderName;
-        files_.CreateProtectedFolder(folder);
         path_ = folder + "\\" + LogFileName;
+        files_.CreateProtectedFolder(folder);
     }
     prepared_ = true;
     return true;
 }
 
 void ActionLog::Write(const std::string& event) noexcept {
+    std::string line;
     try {
-        bool ready = false;
-        try {
-            ready = Ready();
-        } catch (...) {
-            unusable_ = true;
-            path_.clear();
-        }
-        if (!ready) return;
-        const std::string line = IsoLocalTime(session_.Now(), true) + " " + std::to_string(session_.ProcessId()) +
-                                 " " + mode_ + " " + OneLine(event) + "\r\n";
+        line = IsoLocalTime(session_.Now(), true) + " " + std::to_string(session_.ProcessId()) + " " + mode_ + " " +
+               OneLine(event) + "\r\n";
+        if (!Ready()) return;
         Append(line);
+        return;
+    } catch (const std::exception& e) {
+        if (!line.empty()) FallBack(line, e.what());
     } catch (...) {
         // The line is lost; the program carries on as if it had been written.
     }
 }
 
+// A run without the administrators' rights cannot write their folder; its
+// refusals (740, 87) are exactly what somebody will look for, so its lines
+// go to the user's temporary folder, saying first why.
+void ActionLog::FallBack(const std::string& line, const std::string& reason) noexcept {
+    const std::string failed = path_;
+    prepared_ = true;
+    unusable_ = true;
+    if (fellBack_) return;
+    fellBack_ = true;
+    try {
+        path_ = files_.TemporaryFolder() + "\\" + LogFileName;
+        if (path_ == failed) return;
+        const std::string stamp = line.substr(0, line.find(' ', line.find(' ') + 1) + 1) + mode_ + " ";
+        Append(stamp + OneLine("Nie można pisać do dziennika " + (failed.empty() ? "w folderze danych programów" : failed) +
+                               ": " + reason + "; dziennik tego uruchomienia jest tutaj") +
+               "\r\n");
+        Append(line);
+        unusable_ = false;
+    } catch (...) {
+        path_.clear();
+    }
+}
+
 void ActionLog::Append(const std::string& line) {
     const std::uint64_t size = files_.FileSize(path_);
-    if (size > 0 && size + line.size() > RotateAtBytes) {
-        try {
-            files_.Rotate(path_, OlderName(path_));
-        } catch (...) {
-            // A log that cannot be moved aside (held open) grows rather than
-            // losing the line.
-        }
-    }
+    if (size > 0 && size + line.size() > RotateAtBytes) RotateUnderLock(line.size());
     files_.Append(path_, line);
+}
+
+// Two copies finding the log full at once would each move it aside, the
+// second over the first's older log: the move is made by one copy at a time,
+// and only while the log is still full.
+void ActionLog::RotateUnderLock(std::size_t incoming) {
+    std::unique_ptr<MachineLock> lock;
+    try {
+        lock = session_.AcquireMachineLock(LogLockName, LogLockWaitMs);
+        // Another copy holds the log so long: better a log that grows than an
+        // older log lost.
+        if (!lock) return;
+    } catch (...) {
+        // No rights to the machine's namespace (a run without the
+        // administrators' rights, writing its own log): moved as before.
+    }
+    try {
+        const std::uint64_t size = files_.FileSize(path_);
+        if (size == 0 || size + incoming <= RotateAtBytes) return;
+        files_.Rotate(path_, OlderName(path_));
+    } catch (...) {
+        // A log that cannot be moved aside (held open) grows rather than
+        // losing the line.
+    }
 }

@@ -18,7 +18,8 @@ public:
     static constexpr std::uint64_t RotateAtBytes = 1024 * 1024;
 
     // `path` empty: %ProgramData%\Ustawnik\Ustawnik.log in a folder the log
-    // creates with its own access list.
+    // creates with its own access list. Where that place (or `path`) cannot
+    // be written, %TEMP%\Ustawnik.log.
     ActionLog(LogFiles& files, Session& session, std::string mode, std::optional<std::string> path);
 
     void Write(const std::string& event) noexcept;
@@ -29,10 +30,14 @@ public:
 
     // The name the full log is moved to: Ustawnik.log -> Ustawnik.1.log.
     static std::string OlderName(const std::string& path);
+    // The machine-wide lock under which the full log is moved aside.
+    static constexpr const char* LogLockName = "Ustawnik.Dziennik";
 
 private:
     bool Ready();
     void Append(const std::string& line);
+    void RotateUnderLock(std::size_t incoming);
+    void FallBack(const std::string& line, const std::string& reason) noexcept;
 
     LogFiles& files_;
     Session& session_;
@@ -41,4 +46,5 @@ private:
     bool defaultPlace_;
     bool prepared_ = false;
     bool unusable_ = false;
+    bool fellBack_ = false;
 };

@@ -18,6 +18,8 @@ void TfrmMain::btnZatwierdzClick() {
         platform_.messages.Show("Serwer jest prawidłowo skonfigurowany.", "Informacja", mb::IconInformation);
         return;
     }
+    const ChangeScope change(*this);
+    if (!change) return;
     cbSerwer.ItemIndex = 1;
     const auto ask = [this](const char* question) {
         return platform_.messages.Show(question, "Pytanie", mb::YesNo | mb::IconQuestion) == mb::IdYes;

@@ -42,6 +42,8 @@ bool TfrmMain::CheckClientVersion(TServerKind Kind, const std::string& Letter, b
 }
 
 void TfrmMain::btnCopyClick() {
+    const ChangeScope change(*this);
+    if (!change) return;
     if (!platform_.files.DirectoryExists(edPath.Text)) {
         platform_.messages.Show("Należy zainstalować serwer Firebird.", "Uwaga", mb::IconWarning);
         return;

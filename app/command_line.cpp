@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -54,13 +55,26 @@ CommandLine Invalid(const std::vector<Switch>& switches, std::string reason) {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
     std::vector<Switch> switches;
+    std::optional<std::string> unknown;
     for (const std::string& argument : arguments) {
         const Switch s = Recognise(argument);
         if (s.kind == Kind::Unknown) {
-            if (arguments.size() == 1) result.mode = RunMode::ExitAtOnce;
-            return result;
+            if (!unknown) unknown = argument;
+        } else {
+            switches.push_back(s);
         }
-        switches.push_back(s);
+    }
+    if (unknown) {
+        // A run meant to be unattended never falls back to the window: nobody
+        // would close it, and the deployment tool would wait for ever.
+        const bool unattended = std::any_of(switches.begin(), switches.end(),
+                                            [](const Switch& s) { return s.kind != Kind::Auto; });
+        if (unattended) return Invalid(switches, "nieznany argument \"" + *unknown + "\"");
+        if (arguments.size() == 1) {
+            result.mode = RunMode::ExitAtOnce;
+            result.unknownArgument = *unknown;
+        }
+        return result;
     }
     std::optional<Kind> mode;
     for (const Switch& s : switches) {

@@ -5,12 +5,14 @@
 
 // What the command line asks of this run.
 enum class RunMode {
-    Window,           // no argument, two and more that are not all switches, -LOG=PATH alone
+    Window,           // no argument, two and more that are not all switches (with no
+                      // -SILENT, -STATUS or -LOG among them), -LOG=PATH alone
     Automatic,        // -AUTO: the configuration with its questions
     Silent,           // -SILENT: the configuration with nobody at the machine
     Status,           // -STATUS[=PATH]: one diagnosis written as a report
     ExitAtOnce,       // one unknown argument
-    InvalidArguments  // a switch of the list in a wrong form, or two that exclude each other
+    InvalidArguments  // a switch of the list in a wrong form, two that exclude each other, or
+                      // an unknown argument beside -SILENT, -STATUS or -LOG
 };
 
 struct CommandLine {
@@ -18,6 +20,7 @@ struct CommandLine {
     std::optional<std::string> statusPath;  // -STATUS=PATH; none: standard output
     std::optional<std::string> logPath;     // -LOG=PATH; none: the usual place
     std::string invalidReason;              // why the arguments were refused
+    std::string unknownArgument;            // the one argument that ended the run at once
 };
 
 // Arguments as the command line gives them, without the program's own name.

@@ -5,6 +5,8 @@ bool TfrmMain::IsFirebirdPortOpen() { return IsTcpPortListed(platform_.firewall,
 
 void TfrmMain::btnPortClick() {
     if (IsFirebirdPortOpen()) return;
+    const ChangeScope change(*this);
+    if (!change) return;
     AddFirewallPort(platform_.firewall, FirebirdPort, "Firebird", FirewallProtocolTcp, FirewallScopeAll, true,
                     FirewallIpVersionAny);
     // Give the firewall a moment before the labels read it back.

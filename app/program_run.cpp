@@ -1,5 +1,7 @@
 #include "app/program_run.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <optional>
 
@@ -14,6 +16,7 @@
 #include "app/unchanging_platform.h"
 #include "app/verdict_log.h"
 #include "platform/drives.h"
+#include "platform/errors.h"
 
 #ifndef USTAWNIK_VERSION
 #define USTAWNIK_VERSION "0.0.0.0"
@@ -81,36 +84,122 @@ void WaitForFirebirdServer(TfrmMain& form, Platform& platform, ActionLog& log) {
     }
 }
 
+// The run holds the machine's lock from before its first change (the
+// diagnosis of FormShow writes missing UDF libraries) to its end.
 int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& verdicts) {
+    std::optional<TfrmMain::ChangeScope> change;
     try {
-        form.FormShow();
-        if (form.CloseRequested) {
-            log.Write("Brak uprawnień administratora: nic nie zostało zmienione");
-            return ExitElevationRequired;
-        }
-        form.btnZatwierdzClick();
-        WaitForFirebirdServer(form, platform, log);
-        form.RefreshStatus();
-        verdicts.WriteNow(form, "Ostatnia diagnoza");
-        return form.lKom.Caption == "OK" ? ExitConfigured : ExitProblemRemains;
+        change.emplace(form);
     } catch (const std::exception& e) {
-        log.Write(std::string("Błąd przerwał pracę: ") + e.what());
+        // Without the administrators' rights the machine's namespace is
+        // closed too: that is the run's real trouble.
+        if (platform.session.Elevated()) throw;
+        log.Write(std::string("Brak uprawnień administratora (") + e.what() + "): nic nie zostało zmienione");
+        return ExitElevationRequired;
+    }
+    if (!*change) {
+        log.Write("Inna kopia programu zmienia teraz to stanowisko: nic nie zostało zmienione");
+        return ExitAnotherCopyChanges;
+    }
+    form.FormShow();
+    if (form.CloseRequested) {
+        log.Write("Brak uprawnień administratora: nic nie zostało zmienione");
+        return ExitElevationRequired;
+    }
+    form.btnZatwierdzClick();
+    WaitForFirebirdServer(form, platform, log);
+    form.RefreshStatus();
+    verdicts.WriteNow(form, "Ostatnia diagnoza");
+    return form.lKom.Caption == "OK" ? ExitConfigured : ExitProblemRemains;
+}
+
+// -AUTO asks, as the window does, when another copy holds the workstation.
+int RunAutomaticAlone(TfrmMain& form, MessageBoxes& boxes) {
+    std::optional<TfrmMain::ChangeScope> change;
+    try {
+        change.emplace(form);
+    } catch (const std::exception& e) {
+        form.ShowHandlerError(e);
         return ExitFailed;
+    }
+    if (!*change) return ExitAnotherCopyChanges;
+    return RunAutomatic(form, boxes);
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+bool EndsWithJson(const std::string& path) {
+    return path.size() >= 5 && EqualsIgnoringCase(path.substr(path.size() - 5), ".json");
+}
+
+// A share that is not up yet at boot must not turn the folder's name into a
+// file that every workstation then overwrites: a folder that cannot be
+// reached is an error, and nothing is written anywhere else.
+std::string ReportTarget(Platform& platform, const std::string& path, const std::string& computer) {
+    if (EndsWithJson(path)) return path;
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':') folder.pop_back();
+    if (!platform.files.DirectoryExists(folder))
+        throw PlatformError("folder \"" + path + "\" nie istnieje albo jest niedostępny");
+    return StatusReportTarget(path, computer);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A run of this computer killed between the write and the rename left its
+// temporary file, or somebody planted a link under such a name: both go
+// before the new one is made (a run still writing holds its own open).
+void RemoveLeftTemporaries(Platform& platform, const std::string& target) {
+    std::vector<std::string> left;
+    try {
+        // The wildcard also matches short names: each name is checked whole.
+        const std::string start = target.substr(FolderOf(target).size()) + ".";
+        const auto ours = [&](const std::string& name) {
+            return name.size() > start.size() + 4 && EqualsIgnoringCase(name.substr(0, start.size()), start) &&
+                   EqualsIgnoringCase(name.substr(name.size() - 4), ".tmp");
+        };
+        platform.drives.VisitEntries(target + ".*.tmp", [&](const FolderEntry& entry) {
+            if (!entry.directory && ours(entry.name)) left.push_back(FolderOf(target) + entry.name);
+            return true;
+        });
+        for (const std::string& file : left) platform.files.RemoveFile(file);
+    } catch (const std::exception&) {
+        // What cannot be listed or removed now is tried again by the next run.
     }
 }
 
-std::string ReportTarget(Platform& platform, const std::string& path, const std::string& computer) {
-    const bool folder = !path.empty() && path.back() != '\\' && platform.files.DirectoryExists(path);
-    return StatusReportTarget(path, folder, computer);
+// A program reading the old report holds it open for a moment: the rename
+// waits for it, within a bound, rather than failing the report.
+void RenameOverRetrying(Platform& platform, const std::string& from, const std::string& to) {
+    constexpr unsigned StepMs = 100;
+    constexpr unsigned BoundMs = 2000;
+    for (unsigned waited = 0;; waited += StepMs) {
+        try {
+            platform.files.RenameOver(from, to);
+            return;
+        } catch (const PlatformError&) {
+            if (waited >= BoundMs) throw;
+        }
+        platform.system.Pause(StepMs);
+    }
 }
 
-// Written beside its final name and renamed over it, so a program reading
-// the share never sees half a report.
+// Written beside its final name, as a new file that a link planted under its
+// name cannot redirect, flushed, and renamed over the old report, so a
+// program reading the share never sees half a report.
 void WriteReport(Platform& platform, const std::string& target, const std::string& json) {
     const std::string temporary = target + "." + std::to_string(platform.session.ProcessId()) + ".tmp";
+    RemoveLeftTemporaries(platform, target);
     try {
-        platform.files.WriteWholeFile(temporary, std::vector<std::uint8_t>(json.begin(), json.end()));
-        platform.files.RenameOver(temporary, target);
+        platform.files.CreateNewFile(temporary, std::vector<std::uint8_t>(json.begin(), json.end()));
+        RenameOverRetrying(platform, temporary, target);
     } catch (...) {
         try {
             platform.files.RemoveFile(temporary);
@@ -173,28 +262,46 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
         silent->installerOnCd = [&] { return InstallerOnCd(form, logged.platform()); };
         return RunSilent(form, logged.platform(), log, verdicts);
     case RunMode::Automatic:
-        return RunAutomatic(form, logged.platform().messages);
+        return RunAutomaticAlone(form, logged.platform().messages);
     default:
         return runWindow(form);
     }
 }
+
+// Nobody is there to answer a box in these ways: whatever escapes, from the
+// making of the form to the last part of the report, is logged and ends the
+// run with 1.
+bool Unattended(RunMode mode) { return mode == RunMode::Silent || mode == RunMode::Status; }
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, Platform& platform,
                    const std::function<int(TfrmMain&)>& runWindow,
                    const std::function<void(TfrmMain&)>& onFormCreated) {
     const CommandLine command = ParseCommandLine(arguments);
-    if (command.mode == RunMode::ExitAtOnce) return 0;
     ActionLog log(platform.logFiles, platform.session, ModeName(command.mode), command.logPath);
     LogStart(log, platform.session);
     VerdictLog verdicts(log);
     int exitCode = ExitInvalidParameter;
-    if (command.mode == RunMode::InvalidArguments)
-        log.Write("Błędne argumenty wiersza poleceń: " + command.invalidReason);
-    else if (command.mode == RunMode::Status)
-        exitCode = RunStatus(command, platform, log, verdicts, onFormCreated);
-    else
-        exitCode = RunConfiguring(command, platform, log, verdicts, runWindow, onFormCreated);
+    try {
+        if (command.mode == RunMode::ExitAtOnce) {
+            log.Write("Nieznany argument \"" + command.unknownArgument + "\": koniec bez zmian");
+            exitCode = 0;
+        } else if (command.mode == RunMode::InvalidArguments) {
+            log.Write("Błędne argumenty wiersza poleceń: " + command.invalidReason);
+        } else if (command.mode == RunMode::Status) {
+            exitCode = RunStatus(command, platform, log, verdicts, onFormCreated);
+        } else {
+            exitCode = RunConfiguring(command, platform, log, verdicts, runWindow, onFormCreated);
+        }
+    } catch (const std::exception& e) {
+        if (!Unattended(command.mode)) throw;
+        log.Write(std::string("Błąd przerwał pracę: ") + e.what());
+        exitCode = ExitFailed;
+    } catch (...) {
+        if (!Unattended(command.mode)) throw;
+        log.Write("Błąd przerwał pracę: nieznany błąd");
+        exitCode = ExitFailed;
+    }
     log.Write("Koniec, kod wyjścia " + std::to_string(exitCode));
     return exitCode;
 }

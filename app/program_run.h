@@ -23,3 +23,6 @@ inline constexpr int ExitConfigured = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitProblemRemains = 2;
 inline constexpr int ExitElevationRequired = 740;
+// The system's "another installation is already in progress": another copy
+// of the program changes the workstation.
+inline constexpr int ExitAnotherCopyChanges = 1618;

@@ -165,8 +165,7 @@ std::string ToJson(const StatusReport& r) {
     return j + "}\n";
 }
 
-std::string StatusReportTarget(const std::string& path, bool isFolder, const std::string& computer) {
-    if (!path.empty() && path.back() == '\\') return path + computer + ".json";
-    if (isFolder) return path + "\\" + computer + ".json";
-    return path;
+std::string StatusReportTarget(const std::string& folder, const std::string& computer) {
+    if (!folder.empty() && folder.back() == '\\') return folder + computer + ".json";
+    return folder + "\\" + computer + ".json";
 }

@@ -53,6 +53,6 @@ void CollectStatus(TfrmMain& form, Platform& platform, StatusReport& report);
 // UTF-8 JSON, two-space indented, ending with a line break.
 std::string ToJson(const StatusReport& report);
 
-// Where a report named by -STATUS=PATH goes: a folder (one that exists, or a
-// path ending with "\") receives COMPUTERNAME.json, anything else is the file.
-std::string StatusReportTarget(const std::string& path, bool isFolder, const std::string& computer);
+// The report's file in the folder that -STATUS=PATH names (any PATH that does
+// not end with ".json"): COMPUTERNAME.json.
+std::string StatusReportTarget(const std::string& folder, const std::string& computer);

@@ -214,3 +214,26 @@ void TfrmMain::FillLocalAddresses(std::vector<std::string>& Items) {
 bool IsFileLocked(FileSystem& files, const std::string& FileName) {
     return files.FileExists(FileName) && files.OpenExclusiveFails(FileName);
 }
+
+// Taken at once or not at all: a copy that waited silently behind another
+// would look hung to whoever started it.
+TfrmMain::ChangeScope::ChangeScope(TfrmMain& form) : form_(form) {
+    if (form_.FChangeDepth == 0) {
+        form_.FChangeLock = form_.platform_.session.AcquireMachineLock(ChangeLockName, 0);
+        if (!form_.FChangeLock) {
+            form_.platform_.messages.Show(AnotherCopyChanges, "Uwaga", mb::IconWarning);
+            return;
+        }
+    }
+    ++form_.FChangeDepth;
+    taken_ = true;
+}
+
+TfrmMain::ChangeScope::~ChangeScope() {
+    if (taken_ && --form_.FChangeDepth == 0) form_.FChangeLock.reset();
+}
+
+void TfrmMain::rUtlClick() {
+    const ChangeScope change(*this);
+    if (change) TInstallerAcquisition::rUtlClick();
+}

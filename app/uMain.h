@@ -91,6 +91,8 @@ public:
     void TimerTimer();
 
     void RefreshStatus() override;
+    // The installer link, as one of the actions that change the workstation.
+    void rUtlClick();
     void btnZatwierdzClick();
     void btnCopyClick();
     void btnPortClick();
@@ -110,6 +112,23 @@ public:
     bool IsWinXPOrLater();
     bool CheckAdminRights();
     void FillLocalAddresses(std::vector<std::string>& Items);
+
+    // Held while an action changes the workstation (the window's buttons and
+    // link, -AUTO, -SILENT): one copy of the program at a time changes it.
+    // Where another copy holds the machine's lock, the box says so and the
+    // scope is false; nested scopes share the one lock.
+    class ChangeScope {
+    public:
+        explicit ChangeScope(TfrmMain& form);
+        ~ChangeScope();
+        ChangeScope(const ChangeScope&) = delete;
+        ChangeScope& operator=(const ChangeScope&) = delete;
+        explicit operator bool() const { return taken_; }
+
+    private:
+        TfrmMain& form_;
+        bool taken_ = false;
+    };
 
     // The listeners on TCP 3050 the last diagnosis went by (none when it
     // ended before asking), and why they could not be read.
@@ -169,6 +188,14 @@ private:
     bool FDiagnosisFailed = false;
     int FOpenModalWindows = 0;
     bool FTickHeldBack = false;
+    std::unique_ptr<MachineLock> FChangeLock;
+    int FChangeDepth = 0;
 };
+
+// The machine-wide lock of the copies that change the workstation.
+inline constexpr const char* ChangeLockName = "Ustawnik.Zmiany";
+// The box of an action refused while another copy changes the workstation.
+inline constexpr const char* AnotherCopyChanges =
+    "Inna kopia programu zmienia teraz konfigurację tego komputera.\rSpróbuj ponownie, gdy zakończy pracę.";
 
 bool IsFileLocked(FileSystem& files, const std::string& FileName);

@@ -11,6 +11,9 @@ public:
     // The machine's folder for data of all users (%ProgramData%), without a
     // trailing backslash.
     virtual std::string CommonDataFolder() = 0;
+    // The user's temporary folder, without a trailing backslash: where the
+    // lines go when the usual place cannot be written.
+    virtual std::string TemporaryFolder() = 0;
     // Creates the folder when it is missing, with an access list of its own
     // (Administrators and SYSTEM full control, Users read, nothing
     // inherited); an existing folder is left as it is, unless it is a link or

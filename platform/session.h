@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The local time with the zone's offset at that moment.
@@ -7,6 +8,13 @@ struct LocalTime {
     int year = 0, month = 0, day = 0;
     int hour = 0, minute = 0, second = 0, millisecond = 0;
     int offsetMinutes = 0;  // east of UTC is positive
+};
+
+// A lock of the whole machine, shared by every session (the services' and
+// every user's), held while this object lives.
+class MachineLock {
+public:
+    virtual ~MachineLock() = default;
 };
 
 // Facts about this run of the program and where its report may go.
@@ -24,4 +32,10 @@ public:
     // (a redirected handle, or the console of the process that started it);
     // PlatformError when there is none or the write fails.
     virtual void WriteStandardOutput(const std::string& bytes) = 0;
+    // Takes the machine-wide lock of this name, waiting at most `timeoutMs`
+    // while another process holds it; nullptr when it is still held then. A
+    // lock whose holder ended without releasing it is taken. PlatformError
+    // with the system's text when it cannot be made or opened (a run without
+    // the rights to the machine's namespace).
+    virtual std::unique_ptr<MachineLock> AcquireMachineLock(const std::string& name, unsigned timeoutMs) = 0;
 };

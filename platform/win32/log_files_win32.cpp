@@ -46,6 +46,15 @@ std::string Win32LogFiles::CommonDataFolder() {
     return Narrow(folder.get());
 }
 
+std::string Win32LogFiles::TemporaryFolder() {
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH, buffer);
+    if (n == 0 || n > MAX_PATH) ThrowLastError();
+    std::wstring folder(buffer, n);
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    return Narrow(folder);
+}
+
 void Win32LogFiles::CreateProtectedFolder(const std::string& path) {
     PSECURITY_DESCRIPTOR raw = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(LogFolderAccess, SDDL_REVISION_1, &raw, nullptr))

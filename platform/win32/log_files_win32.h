@@ -4,6 +4,7 @@
 class Win32LogFiles final : public LogFiles {
 public:
     std::string CommonDataFolder() override;
+    std::string TemporaryFolder() override;
     void CreateProtectedFolder(const std::string& path) override;
     std::uint64_t FileSize(const std::string& path) override;
     void Append(const std::string& path, const std::string& bytes) override;

@@ -1,7 +1,10 @@
 #include "platform/win32/session_win32.h"
 
 #include <windows.h>
+#include <sddl.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -115,4 +118,45 @@ void Win32Session::WriteStandardOutput(const std::string& bytes) {
                                           nullptr, OPEN_EXISTING, 0, nullptr));
     if (!console) ThrowLastError();
     WriteTo(console.get(), bytes);
+}
+
+namespace {
+// Every session's copies meet in the global namespace: the services' (the
+// deployment agent's SYSTEM) and each user's. Only SYSTEM and the
+// administrators may open the object, so nobody else can hold it to keep
+// the program from working.
+constexpr const wchar_t* MachineLockAccess = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)";
+
+struct LocalFreeDeleter {
+    void operator()(void* block) const { LocalFree(block); }
+};
+
+// A mutex, not an event: the system releases it when its holder ends
+// without releasing it, so a killed run never locks the machine for ever.
+class Win32MachineLock final : public MachineLock {
+public:
+    explicit Win32MachineLock(unique_file mutex) : mutex_(std::move(mutex)) {}
+    ~Win32MachineLock() override { ReleaseMutex(mutex_.get()); }
+
+private:
+    unique_file mutex_;
+};
+}  // namespace
+
+std::unique_ptr<MachineLock> Win32Session::AcquireMachineLock(const std::string& name, unsigned timeoutMs) {
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(MachineLockAccess, SDDL_REVISION_1, &raw, nullptr))
+        ThrowLastError();
+    const std::unique_ptr<void, LocalFreeDeleter> descriptor(raw);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
+    const std::wstring fullName = L"Global\\" + Widen(name);
+    HANDLE created = CreateMutexW(&attributes, FALSE, fullName.c_str());
+    if (!created) ThrowLastError();
+    unique_file mutex(created);  // never INVALID_HANDLE_VALUE once made
+    switch (WaitForSingleObject(mutex.get(), timeoutMs)) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED: return std::make_unique<Win32MachineLock>(std::move(mutex));
+    case WAIT_TIMEOUT: return nullptr;
+    default: ThrowLastError();
+    }
 }

@@ -9,4 +9,5 @@ public:
     bool Elevated() override;
     std::string ComputerName() override;
     void WriteStandardOutput(const std::string& bytes) override;
+    std::unique_ptr<MachineLock> AcquireMachineLock(const std::string& name, unsigned timeoutMs) override;
 };

@@ -81,6 +81,61 @@ TEST(ActionLog, AFolderThatCannotBeMadeSafeStopsTheLogNotTheProgram) {
     EXPECT_TRUE(log.Path().empty());
 }
 
+// Two copies find the log full at once: the one that waited for the lock
+// finds it already moved aside and leaves the older log as the first made it.
+TEST(ActionLog, TwoCopiesNeverLoseTheOlderLog) {
+    SimulatedSession s;
+    ActionLog log(s, s, "SILENT", std::nullopt);
+    log.Write("pierwszy");
+    const std::string older = "C:\\ProgramData\\Ustawnik\\Ustawnik.1.log";
+    const std::string full = std::string(ActionLog::RotateAtBytes, 'x');
+    s.logFiles[DefaultLog] = full;
+    s.onLockTaken = [&](const std::string& name) {
+        EXPECT_EQ(name, ActionLog::LogLockName);
+        s.Rotate(DefaultLog, older);  // the other copy, while this one waited
+        s.logFiles[DefaultLog] = "drugiej kopii\r\n";
+    };
+    log.Write("ta kopia");
+    EXPECT_EQ(s.logFiles[older], full);
+    EXPECT_EQ(s.rotations.size(), 1u);
+    EXPECT_EQ(s.LogLines(DefaultLog).size(), 2u);
+
+    // A lock that stays held: the log grows rather than being moved blindly.
+    s.onLockTaken = nullptr;
+    s.logFiles[DefaultLog] = full;
+    s.locksHeldElsewhere.insert(ActionLog::LogLockName);
+    log.Write("trzymana");
+    EXPECT_EQ(s.rotations.size(), 1u);
+    EXPECT_GT(s.logFiles[DefaultLog].size(), full.size());
+}
+
+// A run without the administrators' rights: its lines go to its temporary
+// folder, the first saying why, so that its 740 can be found.
+TEST(ActionLog, AFolderForAdministratorsOnlySendsTheLinesToTheTemporaryFolder) {
+    SimulatedSession s;
+    s.refusedFolders.insert("C:\\ProgramData\\Ustawnik");
+    ActionLog log(s, s, "SILENT", std::nullopt);
+    log.Write("Start");
+    log.Write("Koniec, kod wyjścia 740");
+    const std::string fallback = s.temporaryFolder + "\\Ustawnik.log";
+    EXPECT_EQ(log.Path(), fallback);
+    const Lines lines = s.LogLines(fallback);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "2026-12-16T10:30:05.042+01:00 4242 SILENT Nie można pisać do dziennika " + DefaultLog +
+                  ": Odmowa dostępu.; dziennik tego uruchomienia jest tutaj");
+    EXPECT_EQ(lines[1], "2026-12-16T10:30:05.042+01:00 4242 SILENT Start");
+    EXPECT_EQ(lines[2], "2026-12-16T10:30:05.042+01:00 4242 SILENT Koniec, kod wyjścia 740");
+    EXPECT_EQ(s.logFiles.count(DefaultLog), 0u);
+
+    // A path given with -LOG= that cannot be written falls back the same way.
+    SimulatedSession given;
+    given.refusedAppends.insert("\\\\serwer\\logi\\a.log");
+    ActionLog other(given, given, "STATUS", std::string("\\\\serwer\\logi\\a.log"));
+    other.Write("x");
+    EXPECT_EQ(given.LogLines(given.temporaryFolder + "\\Ustawnik.log").size(), 2u);
+}
+
 // A whole switch, as the administrator reads it afterwards.
 TEST(ActionLog, TheLinesOfAWholeSilentSwitchInOrder) {
     SimulatedWindows w;

@@ -35,8 +35,7 @@ TEST(CommandLineSwitches, EveryShapeOfArgumentsInOneTable) {
         {{"-STATUSX"}, RunMode::ExitAtOnce},
         {{"-AUTO", "x"}, RunMode::Window},
         {{"a", "b", "c"}, RunMode::Window},
-        {{"-SILENT", "x"}, RunMode::Window},
-        {{"-LOG", "x"}, RunMode::Window},
+        {{"x", "-AUTO"}, RunMode::Window},
         // The new switches, any case, either sign, any order.
         {{"-SILENT"}, RunMode::Silent},
         {{"/silent"}, RunMode::Silent},
@@ -62,6 +61,14 @@ TEST(CommandLineSwitches, EveryShapeOfArgumentsInOneTable) {
         {{"-AUTO", "-STATUS"}, RunMode::InvalidArguments},
         {{"-LOG=a", "-LOG=b"}, RunMode::InvalidArguments, std::nullopt, "a"},
         {{"-SILENT", "-STATUS", "-LOG=C:\\a.log"}, RunMode::InvalidArguments, std::nullopt, "C:\\a.log"},
+        // Beside a switch of the unattended ways, nothing unknown ever opens the window.
+        {{"-SILENT", "x"}, RunMode::InvalidArguments},
+        {{"-SILENT", "/norestart"}, RunMode::InvalidArguments},
+        {{"-SILENT", "-LOG", "C:\\x.log"}, RunMode::InvalidArguments},
+        {{"-STATUS", "-LOG:x"}, RunMode::InvalidArguments},
+        {{"-LOG", "x"}, RunMode::InvalidArguments},
+        {{"x", "-LOG=C:\\a.log"}, RunMode::InvalidArguments, std::nullopt, "C:\\a.log"},
+        {{"-AUTO", "-LOG=C:\\a.log", "/q"}, RunMode::InvalidArguments, std::nullopt, "C:\\a.log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Describe(c.args));
@@ -71,6 +78,12 @@ TEST(CommandLineSwitches, EveryShapeOfArgumentsInOneTable) {
         EXPECT_EQ(line.logPath, c.log);
         EXPECT_EQ(line.invalidReason.empty(), c.mode != RunMode::InvalidArguments);
     }
+}
+
+TEST(CommandLineSwitches, TheUnknownArgumentIsKeptForTheLogAndNamedInTheRefusal) {
+    EXPECT_EQ(ParseCommandLine({"/norestart"}).unknownArgument, "/norestart");
+    const CommandLine refused = ParseCommandLine({"-SILENT", "/norestart"});
+    EXPECT_NE(refused.invalidReason.find("\"/norestart\""), std::string::npos) << refused.invalidReason;
 }
 
 // Wherever the old rule speaks, the new table agrees with it.

@@ -122,6 +122,8 @@ TEST(StatusSwitch, AFolderReceivesComputerNameJsonThroughATemporaryFileRenamedOv
         {"-STATUS=\\\\serwer\\raporty\\", "\\\\serwer\\raporty", "\\\\serwer\\raporty\\STANOWISKO-07.json"},
         {"-STATUS=\\\\serwer\\raporty", "\\\\serwer\\raporty", "\\\\serwer\\raporty\\STANOWISKO-07.json"},
         {"-STATUS=C:\\Raporty\\stan.json", "C:\\Raporty", "C:\\Raporty\\stan.json"},
+        {"-STATUS=C:\\Raporty\\STAN.JSON", "C:\\Raporty", "C:\\Raporty\\STAN.JSON"},
+        {"-STATUS=C:\\Raporty\\stan.txt", "C:\\Raporty\\stan.txt", "C:\\Raporty\\stan.txt\\STANOWISKO-07.json"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -141,7 +143,7 @@ TEST(StatusSwitch, AFolderReceivesComputerNameJsonThroughATemporaryFileRenamedOv
         EXPECT_EQ(json.back(), '\n');
         const std::string temporary = c.target + ".4242.tmp";
         EXPECT_FALSE(w.FileExists(temporary));
-        const auto write = std::find(w.calls.begin(), w.calls.end(), "WriteFile " + temporary);
+        const auto write = std::find(w.calls.begin(), w.calls.end(), "CreateNewFile " + temporary);
         const auto rename = std::find(w.calls.begin(), w.calls.end(), "RenameOver " + temporary + " " + c.target);
         EXPECT_NE(write, w.calls.end());
         EXPECT_NE(rename, w.calls.end());
@@ -164,6 +166,86 @@ TEST(StatusSwitch, AReportThatCannotBeWrittenLeavesNoHalfFileAndEndsWithOne) {
     const Lines log = w.session.LogLines("C:\\ProgramData\\Ustawnik\\Ustawnik.log");
     ASSERT_GE(log.size(), 2u);
     EXPECT_NE(log[log.size() - 2].find("Nie można zapisać raportu"), std::string::npos);
+}
+
+SimulatedWindows& HealthyWorkstation(SimulatedWindows& w) {
+    EmbedPayloads(w);
+    InstallFirebird(w);
+    RunFirebird(w);
+    ClientLibrary(w, ServerVersion);
+    return w;
+}
+
+bool LogHas(const SimulatedWindows& w, const std::string& fragment) {
+    for (const std::string& line : w.session.LogLines("C:\\ProgramData\\Ustawnik\\Ustawnik.log"))
+        if (line.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+// The share is not up yet at boot: the folder's name must not become one
+// file that every workstation overwrites.
+TEST(StatusSwitch, AFolderThatCannotBeReachedEndsWithOneAndWritesNothing) {
+    for (const std::string path : {"\\\\serwer\\raporty", "\\\\serwer\\raporty\\", "C:\\Brak"}) {
+        SCOPED_TRACE(path);
+        SimulatedWindows w;
+        HealthyWorkstation(w);
+        w.calls.clear();
+        EXPECT_EQ(RunStatus(w, {"-STATUS=" + path}), 1);
+        for (const std::string& call : w.calls) {
+            EXPECT_EQ(call.rfind("CreateNewFile", 0), std::string::npos) << call;
+            EXPECT_EQ(call.rfind("WriteFile", 0), std::string::npos) << call;
+            EXPECT_EQ(call.rfind("RenameOver", 0), std::string::npos) << call;
+        }
+        EXPECT_TRUE(LogHas(w, "Nie można zapisać raportu: folder \"" + path + "\" nie istnieje albo jest niedostępny"));
+        EXPECT_TRUE(w.session.standardOutput.empty());
+    }
+}
+
+// What a killed run left, and a link somebody planted under the temporary
+// name, are gone before the report is made; the link is never written through.
+TEST(StatusSwitch, LeftTemporariesAndPlantedLinksAreRemovedFirst) {
+    SimulatedWindows w;
+    HealthyWorkstation(w);
+    w.AddDirectory("C:\\Raporty");
+    const std::string left = "C:\\Raporty\\STANOWISKO-07.json.977.tmp";
+    const std::string planted = "C:\\Raporty\\STANOWISKO-07.json.4242.tmp";
+    const std::string other = "C:\\Raporty\\STANOWISKO-08.json.977.tmp";
+    w.AddFile(left);
+    w.AddFile(planted);
+    w.linkFiles.insert("c:\\raporty\\stanowisko-07.json.4242.tmp");
+    w.AddFile(other);
+    EXPECT_EQ(RunStatus(w, {"-STATUS=C:\\Raporty"}), 0);
+    EXPECT_FALSE(w.FileExists(left));
+    EXPECT_FALSE(w.FileExists(planted));
+    EXPECT_TRUE(w.FileExists(other));  // another computer's run is not this one's to clear
+    EXPECT_TRUE(w.FileExists("C:\\Raporty\\STANOWISKO-07.json"));
+}
+
+// A reader holding the old report: the rename is tried again for 2 s.
+TEST(StatusSwitch, ARenameThatMeetsAReaderIsRetriedForTwoSeconds) {
+    for (const bool readerLets : {true, false}) {
+        SCOPED_TRACE(readerLets ? "the reader closes the report" : "the reader holds it on");
+        SimulatedWindows w;
+        HealthyWorkstation(w);
+        w.AddDirectory("C:\\Raporty");
+        const std::string target = "C:\\Raporty\\STANOWISKO-07.json";
+        w.AddFile(target);
+        std::unique_ptr<HeldFile> reader = w.Hold(target);
+        w.pausedMilliseconds = 0;
+        w.whilePaused = [&] {
+            if (readerLets && w.pausedMilliseconds >= 700) reader.reset();
+        };
+        EXPECT_EQ(RunStatus(w, {"-STATUS=C:\\Raporty\\"}), readerLets ? 0 : 1);
+        EXPECT_FALSE(w.FileExists(target + ".4242.tmp"));
+        const auto bytes = w.FileContents(target);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(!bytes->empty(), readerLets);
+        if (!readerLets) {
+            EXPECT_GE(w.pausedMilliseconds, 2000u);
+            EXPECT_LE(w.pausedMilliseconds, 2500u);
+        }
+        w.whilePaused = nullptr;
+    }
 }
 
 TEST(StatusSwitch, AFailedDiagnosisEndsWithOneAndTheReportCarriesItsText) {

@@ -4,8 +4,17 @@
 
 std::string SimulatedSession::CommonDataFolder() { return commonDataFolder; }
 
+namespace {
+bool Under(const std::set<std::string>& folders, const std::string& path) {
+    for (const std::string& folder : folders)
+        if (path.rfind(folder, 0) == 0) return true;
+    return false;
+}
+}  // namespace
+
 void SimulatedSession::CreateProtectedFolder(const std::string& path) {
     if (logStorageError) throw PlatformError(*logStorageError);
+    if (Under(refusedFolders, path)) throw PlatformError("Odmowa dostępu.");
     protectedFolders.insert(path);
 }
 
@@ -17,7 +26,7 @@ std::uint64_t SimulatedSession::FileSize(const std::string& path) {
 
 void SimulatedSession::Append(const std::string& path, const std::string& bytes) {
     if (logStorageError) throw PlatformError(*logStorageError);
-    if (refusedAppends.count(path)) throw PlatformError("Odmowa dostępu.");
+    if (refusedAppends.count(path) || Under(refusedFolders, path)) throw PlatformError("Odmowa dostępu.");
     logFiles[path] += bytes;
 }
 
@@ -58,3 +67,26 @@ std::vector<std::string> SimulatedSession::LogLines(const std::string& path) con
         lines.push_back(it->second.substr(start, end - start));
     return lines;
 }
+
+namespace {
+class SimulatedMachineLock final : public MachineLock {
+public:
+    SimulatedMachineLock(std::set<std::string>& held, std::string name) : held_(held), name_(std::move(name)) {}
+    ~SimulatedMachineLock() override { held_.erase(name_); }
+
+private:
+    std::set<std::string>& held_;
+    std::string name_;
+};
+}  // namespace
+
+std::unique_ptr<MachineLock> SimulatedSession::AcquireMachineLock(const std::string& name, unsigned timeoutMs) {
+    lockRequests.emplace_back(name, timeoutMs);
+    if (lockError) throw PlatformError(*lockError);
+    if (locksHeldElsewhere.count(name) || locksHeld.count(name)) return nullptr;
+    locksHeld.insert(name);
+    if (onLockTaken) onLockTaken(name);
+    return std::make_unique<SimulatedMachineLock>(locksHeld, name);
+}
+
+std::string SimulatedSession::TemporaryFolder() { return temporaryFolder; }

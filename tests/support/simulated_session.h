@@ -18,6 +18,10 @@ class SimulatedSession final : public LogFiles, public Session, public ProgramWa
 public:
     // --- log files (names compare exactly; the log's writer builds them)
     std::string commonDataFolder = "C:\\ProgramData";
+    std::string temporaryFolder = "C:\\Users\\admin\\AppData\\Local\\Temp";
+    // Appends and folders under these prefixes are refused (a folder for
+    // administrators only, seen by a run without their rights).
+    std::set<std::string> refusedFolders;
     std::set<std::string> protectedFolders;
     std::map<std::string, std::string> logFiles;  // path -> contents
     // Appends to these paths fail with the system's text (a planted link, a
@@ -34,6 +38,15 @@ public:
     std::string computerName = "STANOWISKO-07";
     std::string standardOutput;
     std::optional<std::string> standardOutputError;
+
+    // --- machine-wide locks: held by another copy of the program, held by
+    // this run now, and every name this run asked for with its bound
+    std::set<std::string> locksHeldElsewhere;
+    std::set<std::string> locksHeld;
+    std::vector<std::pair<std::string, unsigned>> lockRequests;
+    std::optional<std::string> lockError;
+    // Runs when a lock is taken, before it is handed out.
+    std::function<void(const std::string&)> onLockTaken;
 
     // --- programs started and waited for
     struct WaitedProgram {
@@ -58,6 +71,8 @@ public:
     bool Elevated() override;
     std::string ComputerName() override;
     void WriteStandardOutput(const std::string& bytes) override;
+    std::unique_ptr<MachineLock> AcquireMachineLock(const std::string& name, unsigned timeoutMs) override;
+    std::string TemporaryFolder() override;
     ProgramExit StartAndWait(const std::string& file, const std::string& parameters,
                              std::uint32_t timeoutMs) override;
 

@@ -327,6 +327,7 @@ void SimulatedWindows::RemoveFile(const std::string& path) {
 void SimulatedWindows::Pause(unsigned milliseconds) {
     calls.push_back("Pause " + std::to_string(milliseconds));
     pausedMilliseconds += milliseconds;
+    if (whilePaused) whilePaused();
 }
 
 void SimulatedWindows::FirewallCall(const std::string& what) {

@@ -100,6 +100,8 @@ public:
     std::string systemDirectory = "C:\\Windows\\system32";
     std::vector<std::string> localAddresses;
     unsigned pausedMilliseconds = 0;
+    // Runs after every pause: what changes while the program waits.
+    std::function<void()> whilePaused;
 
     // --- message boxes
     struct ShownBox {
