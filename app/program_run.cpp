@@ -229,7 +229,16 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
         log.Write(std::string("Diagnoza nie powiodła się: ") + e.what());
     }
     report.messages = unchanging.boxes;
-    CollectStatus(form, unchanging.platform(), report);
+    bool partFailed = false;
+    try {
+        CollectStatus(form, unchanging.platform(), report);
+    } catch (const std::exception& e) {
+        // The report still goes out, saying what it lacks: a workstation that
+        // reports nothing looks like one that was never started.
+        partFailed = true;
+        report.error = (report.error ? *report.error + "; " : std::string()) + e.what();
+        log.Write(std::string("Część raportu nie powiodła się: ") + e.what());
+    }
     const std::string json = ToJson(report);
     try {
         if (command.statusPath) {
@@ -243,7 +252,7 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
         log.Write(std::string("Nie można zapisać raportu: ") + e.what());
         return ExitFailed;
     }
-    if (!report.verdict) return ExitFailed;
+    if (!report.verdict || partFailed) return ExitFailed;
     return *report.verdict == "OK" ? ExitConfigured : ExitProblemRemains;
 }
 

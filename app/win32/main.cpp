@@ -55,25 +55,34 @@ int RunInteractive(TfrmMain& form, HINSTANCE instance, int showCommand) {
     return window.RunMessageLoop();
 }
 
-int Run(HINSTANCE instance, int showCommand) {
-    const std::vector<std::string> arguments = CommandLineArguments();
-    // A single unknown argument ends the program before anything is set up.
-    if (ParseCommandLine(arguments).mode == RunMode::ExitAtOnce) return 0;
-    Win32Platform windows;
-    return RunCommandLine(arguments, windows.platform(),
-                          [&](TfrmMain& form) { return RunInteractive(form, instance, showCommand); });
+bool Unattended(RunMode mode) { return mode != RunMode::Window && mode != RunMode::Automatic; }
+
+// Nobody answers a box in the unattended ways: the system's own boxes (no
+// disc in a drive the search looks at, a crash's report) are turned off, and
+// a run that cannot go on ends with 1 instead of waiting for ever.
+void SilenceTheSystemsBoxes() {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    std::set_terminate([] { TerminateProcess(GetCurrentProcess(), 1); });
 }
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    const std::vector<std::string> arguments = CommandLineArguments();
+    const bool unattended = Unattended(ParseCommandLine(arguments).mode);
+    if (unattended) SilenceTheSystemsBoxes();
     const ComApartment com;
     const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     try {
-        return Run(instance, showCommand);
+        Win32Platform windows;
+        return RunCommandLine(arguments, windows.platform(),
+                              [&](TfrmMain& form) { return RunInteractive(form, instance, showCommand); });
     } catch (const std::exception& e) {
         // Nothing is left to carry on with: the window could not be made.
-        MessageBoxW(nullptr, Widen(e.what()).c_str(), Widen(ApplicationTitle).c_str(), MB_ICONERROR);
+        if (!unattended)
+            MessageBoxW(nullptr, Widen(e.what()).c_str(), Widen(ApplicationTitle).c_str(), MB_ICONERROR);
+        return 1;
+    } catch (...) {
         return 1;
     }
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/win32/win32_platform.h"
 #include "platform/errors.h"
@@ -61,6 +62,37 @@ TEST_F(FleetParts, AHardLinkPlantedAsTheLogIsRefused) {
 TEST_F(FleetParts, AFileInPlaceOfTheFolderIsRefused) {
     temp.Create(L"Ustawnik", "not a folder");
     EXPECT_THROW(platform.logFiles.CreateProtectedFolder(Path(L"Ustawnik")), PlatformError);
+}
+
+// The machine's lock: held by one holder at a time, taken once its holder
+// lets go or ends without letting go, in the global namespace.
+TEST_F(FleetParts, TheMachineLockHasOneHolderAndOutlivesNoThread) {
+    const std::string name = "Ustawnik.Test." + std::to_string(GetCurrentProcessId());
+    const auto fromAnotherThread = [&](unsigned timeoutMs) {
+        bool taken = false;
+        std::thread([&] { taken = platform.session.AcquireMachineLock(name, timeoutMs) != nullptr; }).join();
+        return taken;
+    };
+    {
+        auto held = platform.session.AcquireMachineLock(name, 0);
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(fromAnotherThread(0));
+        EXPECT_FALSE(fromAnotherThread(50));
+        const HANDLE global = OpenMutexW(SYNCHRONIZE, FALSE, Widen("Global\\" + name).c_str());
+        EXPECT_NE(global, nullptr);  // every session's copies meet in one namespace
+        if (global) CloseHandle(global);
+    }
+    EXPECT_TRUE(fromAnotherThread(0));  // let go on release
+    // A holder that ends without letting go (a killed run) leaves it free.
+    std::thread([&] { (void)platform.session.AcquireMachineLock(name, 0).release(); }).join();
+    EXPECT_TRUE(platform.session.AcquireMachineLock(name, 0));
+}
+
+TEST_F(FleetParts, TheTemporaryFolderHasNoTrailingBackslash) {
+    const std::string folder = platform.logFiles.TemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), '\\');
+    EXPECT_TRUE(GetFileAttributesW(Widen(folder).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 TEST_F(FleetParts, TheRunsFacts) {

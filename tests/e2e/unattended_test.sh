@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The unattended ways where nobody would close a window or answer a box,
+# watched from outside, in fresh copies of the test prefix:
+#   arguments  -SILENT /norestart ends with 87 and its reason in the log, and
+#              no window of the program ever appears
+#   share      -STATUS=FOLDER where the folder is not there (a share not up at
+#              boot) ends with 1 and writes nothing anywhere
+#   lock       a second -SILENT while the first switches (InterBase's service
+#              slow to stop) ends at once with 1618; the first ends with 0
+#   unattended_test.sh WINTOOL.EXE USTAWNIK.EXE FIXTURES_DIR
+set -euo pipefail
+here=$(dirname "$0")
+source "$here/e2e_lib.sh" "$1" "$2" e2e-unattended
+source "$here/state_prefix_lib.sh" "$3"
+: "${DISPLAY:?windows need an X server: run ctest under xvfb-run}"
+
+log_file() { tr -d '\r' <"$WINEPREFIX/drive_c/ProgramData/Ustawnik/Ustawnik.log"; }
+logged() { log_file | grep -qF -- "$1"; }
+
+stop_watcher() {  # stop_watcher NAME: fails when the program showed a window
+    kill -0 "$watcher_pid" 2>/dev/null || fail "$1: a window of Ustawnik.exe appeared: $(tr -d '\r' <"$work/watch.out" | tail -n 1)"
+    kill "$watcher_pid"
+    wait "$watcher_pid" 2>/dev/null || true
+}
+
+# --- an unknown argument beside -SILENT -----------------------------------------
+fresh_prefix arguments
+start_watcher exewindows Ustawnik.exe 60
+start_ustawnik arguments -SILENT /norestart
+wait_exit "$program_pid" 30
+[ "$exit_status" -eq 87 ] || fail "arguments: exit code $exit_status, expected 87"
+sleep 0.5
+stop_watcher arguments
+logged 'ARGUMENTY Błędne argumenty wiersza poleceń: nieznany argument "/norestart"' ||
+    fail "arguments: the log does not name the argument: $(log_file)"
+logged 'Koniec, kod wyjścia 87' || fail "arguments: the log lacks the exit code"
+echo "arguments: -SILENT /norestart ended with 87, no window"
+
+# --- a report folder that is not there --------------------------------------------
+drive_c="$WINEPREFIX/drive_c"
+before=$(cd "$drive_c" && find . -maxdepth 1 | sort)
+start_ustawnik share '-STATUS=C:\raporty'
+wait_exit "$program_pid" 60
+[ "$exit_status" -eq 1 ] || fail "share: exit code $exit_status, expected 1"
+after=$(cd "$drive_c" && find . -maxdepth 1 | sort)
+[ "$before" = "$after" ] || fail "share: something was written in C:\\: $(diff <(echo "$before") <(echo "$after"))"
+[ ! -s "$work/share.out" ] || fail "share: the report went to the standard output"
+logged 'Nie można zapisać raportu: folder "C:\raporty" nie istnieje albo jest niedostępny' ||
+    fail "share: the log does not say why: $(log_file)"
+echo "share: -STATUS=C:\\raporty (missing) ended with 1, nothing written"
+
+# --- two copies that would change the workstation ----------------------------------
+interbase_workstation lock "-d 6"
+start_watcher exewindows Ustawnik.exe 120
+start_ustawnik first -SILENT
+first_pid=$program_pid
+# Once the first stops InterBase's guardian, it holds the workstation.
+for _ in $(seq 1 300); do
+    logged 'Zatrzymanie usługi' && break
+    "$wine" sc query InterBaseGuardian 2>/dev/null </dev/null | grep -q STOP_PENDING && break
+    sleep 0.1
+done
+kill -0 "$first_pid" 2>/dev/null || fail "lock: the first copy ended before the second could start"
+start=$(now)
+start_ustawnik second -SILENT
+wait_exit "$program_pid" 30
+second_time=$(seconds_since "$start")
+[ "$exit_status" -eq 1618 ] || fail "lock: the second copy ended with $exit_status, expected 1618"
+kill -0 "$first_pid" 2>/dev/null || fail "lock: the first copy ended before the second did: the test proves nothing"
+wait_exit "$first_pid" 120
+[ "$exit_status" -eq 0 ] || fail "lock: the first copy ended with $exit_status: $(log_file)"
+stop_watcher lock
+logged 'SILENT Inna kopia programu zmienia teraz to stanowisko: nic nie zostało zmienione' ||
+    fail "lock: the second copy's refusal is not in the log: $(log_file)"
+logged 'Koniec, kod wyjścia 1618' || fail "lock: the log lacks 1618"
+echo "lock: the second -SILENT ended with 1618 in ${second_time} s while the first switched; the first ended with 0"
+echo "unattended: all checks passed"
