@@ -65,7 +65,9 @@ start=$(now)
 start_ustawnik second -SILENT
 wait_exit "$program_pid" 30
 second_time=$(seconds_since "$start")
-[ "$exit_status" -eq 1618 ] || fail "lock: the second copy ended with $exit_status, expected 1618"
+# A Unix parent sees only the low byte of the exit code: 1618 & 255 = 82;
+# the full code is in the log.
+[ "$exit_status" -eq $((1618 & 255)) ] || fail "lock: the second copy ended with $exit_status, expected 1618 (82)"
 kill -0 "$first_pid" 2>/dev/null || fail "lock: the first copy ended before the second did: the test proves nothing"
 wait_exit "$first_pid" 120
 [ "$exit_status" -eq 0 ] || fail "lock: the first copy ended with $exit_status: $(log_file)"
