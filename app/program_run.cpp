@@ -81,7 +81,7 @@ void WaitForFirebirdServer(TfrmMain& form, Platform& platform, ActionLog& log) {
     }
 }
 
-int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& verdicts) {
+int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& verdicts, const SilentPlatform& silent) {
     try {
         form.FormShow();
         if (form.CloseRequested) {
@@ -92,7 +92,10 @@ int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& ve
         WaitForFirebirdServer(form, platform, log);
         form.RefreshStatus();
         verdicts.WriteNow(form, "Ostatnia diagnoza");
+        if (silent.restartRequired) return ExitRestartRequired;
         return form.lKom.Caption == "OK" ? ExitConfigured : ExitProblemRemains;
+    } catch (const InstallerEndsRun& end) {
+        return end.exitCode;
     } catch (const std::exception& e) {
         log.Write(std::string("Błąd przerwał pracę: ") + e.what());
         return ExitFailed;
@@ -171,7 +174,8 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
     switch (command.mode) {
     case RunMode::Silent:
         silent->installerOnCd = [&] { return InstallerOnCd(form, logged.platform()); };
-        return RunSilent(form, logged.platform(), log, verdicts);
+        form.UnattendedSwitches = silent->InstallerSwitches();
+        return RunSilent(form, logged.platform(), log, verdicts, *silent);
     case RunMode::Automatic:
         return RunAutomatic(form, logged.platform().messages);
     default:

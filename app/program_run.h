@@ -23,3 +23,5 @@ inline constexpr int ExitConfigured = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitProblemRemains = 2;
 inline constexpr int ExitElevationRequired = 740;
+// The installer finished but the machine must restart before it is done.
+inline constexpr int ExitRestartRequired = 3010;
