@@ -378,3 +378,59 @@ TEST_F(Download, LinksAreNeverStartedNorWrittenThrough) {
     }
 }
 }  // namespace
+
+namespace {
+// The user's setting decides whenever it exists, even switched off; with
+// none (SYSTEM has none) the machine's setting for the system's HTTP client
+// serves; with neither the download goes straight to the server.
+TEST(DownloadProxy, TheUsersSettingElseTheMachinesElseNone) {
+    struct Case {
+        const char* name;
+        const char* userServer;  // nullptr: no value
+        std::optional<std::uint32_t> userEnable;
+        std::optional<std::string> machine;
+        std::string host;
+        std::int32_t port;
+        std::string note;
+    };
+    const std::vector<Case> cases = {
+        {"user's", "user.example:8080", 1, "machine.example:3128", "user.example", 8080,
+         "serwer proxy użytkownika user.example:8080"},
+        {"user's switched off", "user.example:8080", 0, "machine.example:3128", "", 3128,
+         "bez serwera proxy (wyłączony w ustawieniach użytkownika)"},
+        {"machine's", nullptr, std::nullopt, "machine.example:3128", "machine.example", 3128,
+         "serwer proxy komputera (WinHTTP) machine.example:3128"},
+        {"machine's list", nullptr, std::nullopt, "https=s.example:443;http=m.example:8000", "m.example", 8000,
+         "serwer proxy komputera (WinHTTP) m.example:8000"},
+        {"machine's without a port", nullptr, std::nullopt, "machine.example", "machine.example", 0,
+         "serwer proxy komputera (WinHTTP) machine.example"},
+        {"neither", nullptr, std::nullopt, std::nullopt, "", 3128,
+         "bez serwera proxy (brak ustawień użytkownika i komputera)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadWorld t;
+        if (c.userServer) t.windows.SetRegistryString(RootKey::CurrentUser, ProxyKey, "ProxyServer", c.userServer);
+        if (c.userEnable) t.windows.SetRegistryDword(RootKey::CurrentUser, ProxyKey, "ProxyEnable", *c.userEnable);
+        t.windows.machineProxy = c.machine;
+        t.RunDownload();
+        ASSERT_EQ(t.windows.httpRequests.size(), 1u);
+        EXPECT_EQ(t.windows.httpRequests[0].proxyHost, c.host);
+        EXPECT_EQ(t.windows.httpRequests[0].proxyPort, c.port);
+        EXPECT_EQ(t.windows.httpRequests[0].proxyNote, c.note);
+        const bool asked = std::find(t.windows.calls.begin(), t.windows.calls.end(), "MachineProxy") !=
+                           t.windows.calls.end();
+        EXPECT_EQ(asked, c.userServer == nullptr);
+    }
+}
+
+TEST(DownloadProxy, AMachineSettingThatCannotServeHttpIsAnError) {
+    DownloadWorld t;
+    t.windows.machineProxy = "https=secure.example:443";
+    const std::string text = t.RunExpectingError();
+    EXPECT_EQ(text, "Nie można użyć serwera proxy z ustawień komputera (WinHTTP): \"https=secure.example:443\" nie "
+                    "wskazuje serwera proxy, którego można użyć dla protokołu HTTP.\rPopraw je poleceniem netsh "
+                    "winhttp set proxy i spróbuj ponownie.");
+    EXPECT_TRUE(t.windows.httpRequests.empty());
+}
+}  // namespace

@@ -367,3 +367,82 @@ TEST(SilentRun, TheLastDiagnosisWaitsForTheServerTheGuardianStarts) {
     }
 }
 }  // namespace
+
+namespace {
+// Unattended, the machine's proxy serves SYSTEM, and the log says which was used.
+TEST(SilentRun, TheDownloadUsesTheMachinesProxyAndSaysSo) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    w.AddDirectory("C:\\Users\\admin\\AppData\\Local\\Temp");
+    w.httpAnswer.body = Installer;
+    w.machineProxy = "proxy.firma.example:3128";
+    InstallerInstallsFirebird(w);
+    EXPECT_EQ(RunSilent(w, KnowsTheInstaller), 0);
+    ASSERT_EQ(w.httpRequests.size(), 1u);
+    EXPECT_EQ(w.httpRequests[0].proxyHost, "proxy.firma.example");
+    EXPECT_TRUE(Logged(w, "Pobieranie http://download.invalid/_fb_files/firebird-2.5.1.exe: serwer proxy komputera "
+                          "(WinHTTP) proxy.firma.example:3128"));
+}
+
+// A file under the installer's name that is not the maker's: unattended it
+// is never started, the log says why, and the next sources are tried.
+TEST(SilentRun, AnUnknownInstallerIsNeverStartedAndTheNextSourceServes) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    const std::vector<std::uint8_t> foreign(300, 0x11);
+    w.AddFileInFolders("firebird-2.5.1.exe", foreign);
+    w.AddFileInFolders("C:\\Users\\admin\\AppData\\Local\\Temp\\firebird-2.5.1.exe", foreign);
+    w.httpAnswer.body = Installer;
+    InstallerInstallsFirebird(w);
+    EXPECT_EQ(RunSilent(w, KnowsTheInstaller), 0);
+    EXPECT_TRUE(w.shownBoxes.empty());
+    EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Plik \"firebird-2.5.1.exe\" nie jest instalatorem serwera Firebird "
+                          "znanym programowi: jego suma kontrolna SHA-256 jest inna niż oczekiwana.\\rUruchomić mimo "
+                          "to?\", odpowiedź: Nie"));
+    EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Plik \"C:\\Users\\admin\\AppData\\Local\\Temp\\firebird-2.5.1.exe\" nie "
+                          "jest instalatorem"));
+    ASSERT_EQ(w.startedPrograms.size(), 1u);  // the download
+    EXPECT_EQ(w.startedPrograms[0].file, InAdmin);
+    EXPECT_EQ(w.FileContents(InAdmin), Installer);
+    EXPECT_EQ(w.httpRequests.size(), 1u);
+}
+
+// Without a digest in the build nothing is started unattended: no copy, no
+// download.
+TEST(SilentRun, WithoutADigestNothingIsStarted) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    InstallerInCurrentFolder(w);
+    EXPECT_EQ(RunSilent(w, [](TfrmMain& f) { f.InstallerSha256.clear(); }), 1);
+    EXPECT_TRUE(w.startedPrograms.empty());
+    EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Plik \"firebird-2.5.1.exe\" nie jest instalatorem serwera Firebird "
+                          "znanym programowi: w programie brak sumy kontrolnej SHA-256"));
+    EXPECT_TRUE(Logged(w, "Błąd przerwał pracę: Nie można sprawdzić instalatora serwera Firebird pobranego z internetu"));
+}
+
+// -AUTO asks as the window does: Yes starts the copy from the
+// administrators' folder with the window's switches, No starts nothing.
+TEST(AutomaticRun, AnUnknownInstallerIsStartedOnlyOnYes) {
+    for (const int answer : {mb::IdYes, mb::IdNo}) {
+        SCOPED_TRACE(answer);
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        w.AddFileInFolders("firebird-2.5.1.exe", std::vector<std::uint8_t>(300, 0x11));
+        w.boxAnswers = {mb::IdYes, answer, mb::IdNo, mb::IdNo};  // install; run anyway; CD; download
+        Platform p = w.platform();
+        EXPECT_EQ(RunCommandLine({"-AUTO"}, p, [](TfrmMain&) -> int { throw std::logic_error("no window"); },
+                                 KnowsTheInstaller),
+                  0);
+        ASSERT_GE(w.shownBoxes.size(), 2u);
+        EXPECT_TRUE(w.shownBoxes[1].text.ends_with("\rUruchomić mimo to?")) << w.shownBoxes[1].text;
+        if (answer == mb::IdYes) {
+            ASSERT_EQ(w.startedPrograms.size(), 1u);
+            EXPECT_EQ(w.startedPrograms[0].file + " " + w.startedPrograms[0].parameters,
+                      InAdmin + " /SILENT /COPYFBCLIENT");
+            EXPECT_TRUE(w.session.waitedPrograms.empty());  // nobody waits in this way
+        } else {
+            EXPECT_TRUE(w.startedPrograms.empty());
+        }
+    }
+}
+}  // namespace
