@@ -161,9 +161,10 @@ TEST(ProtectedFolder, MadeBelowPlainFoldersAndReadBack) {
     files.CreateProtectedFolder(made + "\\instalator");
     EXPECT_TRUE(GetFileAttributesW(Widen(made + "\\instalator").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_FALSE(files.ReadStart(made + "\\instalator.log", 100));
-    const std::wstring log = folder.Create(L"Ustawnik\\instalator.log", "Log opened.\r\nNeed to restart Windows? Yes\r\n");
+    const std::string text = "Log opened.\r\nNeed to restart Windows? Yes\r\n";
+    const std::wstring log = folder.Create(L"Ustawnik\\instalator.log", text);
     EXPECT_EQ(files.ReadStart(Narrow(log), 11), "Log opened.");
-    EXPECT_EQ(files.ReadStart(Narrow(log), 1000)->size(), 44u);
+    EXPECT_EQ(files.ReadStart(Narrow(log), 1000), text);
     EXPECT_THROW(files.CreateProtectedFolder("\\\\serwer\\udzial\\Ustawnik"), PlatformError);
 }
 }  // namespace
