@@ -46,7 +46,8 @@ expect_logged() {  # expect_logged NAME EVENT...: each event in order
     rest=$(log_file)
     for event in "$@"; do
         grep -qF -- "$event" <<<"$rest" || fail "$name: the log lacks \"$event\" (in order): $(log_file)"
-        rest=$(awk -v e="$event" 'found { print } !found && index($0, e) { found = 1 }' <<<"$rest")
+        # Through the environment: awk -v would read the backslashes of a path as escapes.
+        rest=$(e="$event" awk 'found { print } !found && index($0, ENVIRON["e"]) { found = 1 }' <<<"$rest")
     done
 }
 

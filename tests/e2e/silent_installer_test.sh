@@ -41,7 +41,8 @@ expect_logged() {  # expect_logged NAME EVENT...: each event in order
     rest=$(log_file)
     for event in "$@"; do
         grep -qF -- "$event" <<<"$rest" || fail "$name: the log lacks \"$event\" (in order): $(log_file)"
-        rest=$(awk -v e="$event" 'found { print } !found && index($0, e) { found = 1 }' <<<"$rest")
+        # Through the environment: awk -v would read the backslashes of a path as escapes.
+        rest=$(e="$event" awk 'found { print } !found && index($0, ENVIRON["e"]) { found = 1 }' <<<"$rest")
     done
 }
 records() { [ -f "$record" ] && tr -d '\r' <"$record" || true; }
@@ -78,8 +79,7 @@ cmp -s "$standin" "$WINEPREFIX/drive_c/ProgramData/Ustawnik/instalator/firebird-
 cmp -s "$work/foreign.exe" "$current/firebird-2.5.1.exe" || fail "foreign: the current folder's file was changed"
 grep -q "^GET http://download.invalid:80/_fb_files/firebird-2.5.1.exe HTTP/1.1" "$proxy_dir/requests.log" ||
     fail "foreign: the machine's proxy saw no download: $(cat "$proxy_dir/requests.log" 2>/dev/null)"
-expect_logged foreign "Komunikat \"Pytanie\": \"Plik \"" \
-    "firebird-2.5.1.exe\" nie jest instalatorem serwera Firebird znanym programowi: jego suma kontrolna SHA-256 jest inna niż oczekiwana.\\rUruchomić mimo to?\", odpowiedź: Nie" \
+expect_logged foreign "Komunikat \"Pytanie\": \"Plik \"Z:${current//\//\\}\\firebird-2.5.1.exe\" nie jest instalatorem serwera Firebird znanym programowi: jego suma kontrolna SHA-256 jest inna niż oczekiwana.\\rUruchomić mimo to?\", odpowiedź: Nie" \
     "Komunikat \"Pytanie\": \"Czy chcesz pobrać serwer Firebird z internetu?\", odpowiedź: Tak" \
     "Pobieranie http://download.invalid/_fb_files/firebird-2.5.1.exe: serwer proxy komputera (WinHTTP) 127.0.0.1:$port" \
     "Uruchomienie instalatora $admin\\firebird-2.5.1.exe z przełącznikami \"$silent_switches\"" \
@@ -92,7 +92,9 @@ requests_before=$(wc -l <"$proxy_dir/requests.log")
 export USTAWNIK_INSTALLER_EXIT_CODE=8
 run_silent restart
 unset USTAWNIK_INSTALLER_EXIT_CODE
-[ "$exit_status" -eq 3010 ] || fail "restart: exit code $exit_status, expected 3010: $(log_file)"
+# The Unix side sees the low byte of the exit code only (3010 % 256 = 194);
+# the log has it whole.
+[ "$exit_status" -eq $((3010 % 256)) ] || fail "restart: exit status $exit_status, expected 3010's low byte: $(log_file)"
 [ "$(records)" = "$expected" ] || fail "restart: started $(records)"
 [ "$(wc -l <"$proxy_dir/requests.log")" -eq "$requests_before" ] || fail "restart: downloaded again"
 expect_logged restart "zakończył pracę z kodem 8 (instalacji nie można wykonać przed ponownym uruchomieniem komputera)" \
