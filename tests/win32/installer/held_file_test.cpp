@@ -168,3 +168,22 @@ TEST(ProtectedFolder, MadeBelowPlainFoldersAndReadBack) {
     EXPECT_THROW(files.CreateProtectedFolder("\\\\serwer\\udzial\\Ustawnik"), PlatformError);
 }
 }  // namespace
+
+namespace {
+// A folder reached through a link is refused, wherever the link is on the way.
+TEST(ProtectedFolder, RefusedBelowALink) {
+    TempFolder folder;
+    const std::wstring target = folder.Path() + L"\\elsewhere";
+    const std::wstring link = folder.Path() + L"\\link";
+    ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+    if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
+        GTEST_SKIP() << "no directory link here: " << GetLastError();
+    // Windows reports the link as a reparse point; Wine makes it but then
+    // cannot read its attributes (error 2). Refused either way.
+    Win32LogFiles files;
+    EXPECT_THROW(files.CreateProtectedFolder(Narrow(link + L"\\Ustawnik")), PlatformError);
+    EXPECT_THROW(files.CreateProtectedFolder(Narrow(link + L"\\Ustawnik\\instalator")), PlatformError);
+    EXPECT_EQ(GetFileAttributesW((target + L"\\Ustawnik").c_str()), INVALID_FILE_ATTRIBUTES);
+    RemoveDirectoryW(link.c_str());
+}
+}  // namespace
