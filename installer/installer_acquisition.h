@@ -28,7 +28,7 @@ public:
     // While a download waits for bytes: the windows are served and a cancel
     // on the progress window ends it (DownloadCancelled).
     void DownloadWaiting();
-    // The digest a downloaded installer must have; the build's by default.
+    // The digest an installer must have to start unasked; the build's by default.
     std::string InstallerSha256 = ExpectedInstallerSha256();
     // The switches the installer gets when nobody is at the machine; empty:
     // the window's own.
