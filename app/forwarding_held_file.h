@@ -17,7 +17,9 @@ public:
         inner_->RenameTo(path);
         path_ = path;
     }
-    void Start(const std::string& parameters) override { inner_->Start(parameters); }
+    std::unique_ptr<RunningProgram> Start(const std::string& parameters) override {
+        return inner_->Start(parameters);
+    }
 
 protected:
     const std::string& Path() const { return path_; }

@@ -174,10 +174,10 @@ public:
         const std::string from = Path();
         owner_.Logged("Zmiana nazwy pliku " + from + " na " + path, [&] { ForwardingHeldFile::RenameTo(path); });
     }
-    void Start(const std::string& parameters) override {
+    std::unique_ptr<RunningProgram> Start(const std::string& parameters) override {
         owner_.LogInstallerStart(Path(), parameters);
         try {
-            ForwardingHeldFile::Start(parameters);
+            return ForwardingHeldFile::Start(parameters);
         } catch (const std::exception& e) {
             owner_.log_.Write("Uruchomienie instalatora " + Path() + ": błąd: " + e.what());
             throw;
@@ -193,6 +193,7 @@ std::unique_ptr<HeldFile> LoggedPlatform::Hold(const std::string& path) {
 }
 
 void LoggedPlatform::Get(const HttpGetRequest& request, HttpBodySink& sink) {
+    if (!request.proxyNote.empty()) log_.Write("Pobieranie " + request.url + ": " + request.proxyNote);
     CountingSink counting(sink);
     try {
         inner_.http.Get(request, counting);
@@ -202,6 +203,8 @@ void LoggedPlatform::Get(const HttpGetRequest& request, HttpBodySink& sink) {
     }
     log_.Write("Pobrano " + request.url + ": " + std::to_string(counting.bytes) + " B");
 }
+
+std::optional<std::string> LoggedPlatform::MachineProxy() { return inner_.http.MachineProxy(); }
 
 void LoggedPlatform::LogDigest(const std::string& path, const std::string& digest) {
     const bool matches = SameDigest(digest, expectedDigest_);

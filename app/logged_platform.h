@@ -59,6 +59,7 @@ public:
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
     void Open(const std::string& file, const std::string& parameters) override;
     void Get(const HttpGetRequest& request, HttpBodySink& sink) override;
+    std::optional<std::string> MachineProxy() override;
     std::string FileSha256(const std::string& path) override;
     std::unique_ptr<HeldFile> Hold(const std::string& path) override;
     bool Launch(const std::string& commandLine) override;

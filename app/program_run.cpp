@@ -86,7 +86,7 @@ void WaitForFirebirdServer(TfrmMain& form, Platform& platform, ActionLog& log) {
 
 // The run holds the machine's lock from before its first change (the
 // diagnosis of FormShow writes missing UDF libraries) to its end.
-int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& verdicts) {
+int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& verdicts, const SilentPlatform& silent) {
     std::optional<TfrmMain::ChangeScope> change;
     try {
         change.emplace(form);
@@ -101,16 +101,21 @@ int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& ve
         log.Write("Inna kopia programu zmienia teraz to stanowisko: nic nie zostało zmienione");
         return ExitAnotherCopyChanges;
     }
-    form.FormShow();
-    if (form.CloseRequested) {
-        log.Write("Brak uprawnień administratora: nic nie zostało zmienione");
-        return ExitElevationRequired;
+    try {
+        form.FormShow();
+        if (form.CloseRequested) {
+            log.Write("Brak uprawnień administratora: nic nie zostało zmienione");
+            return ExitElevationRequired;
+        }
+        form.btnZatwierdzClick();
+        WaitForFirebirdServer(form, platform, log);
+        form.RefreshStatus();
+        verdicts.WriteNow(form, "Ostatnia diagnoza");
+        if (silent.restartRequired) return ExitRestartRequired;
+        return form.lKom.Caption == "OK" ? ExitConfigured : ExitProblemRemains;
+    } catch (const InstallerEndsRun& end) {
+        return end.exitCode;
     }
-    form.btnZatwierdzClick();
-    WaitForFirebirdServer(form, platform, log);
-    form.RefreshStatus();
-    verdicts.WriteNow(form, "Ostatnia diagnoza");
-    return form.lKom.Caption == "OK" ? ExitConfigured : ExitProblemRemains;
 }
 
 // -AUTO asks, as the window does, when another copy holds the workstation.
@@ -269,7 +274,8 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
     switch (command.mode) {
     case RunMode::Silent:
         silent->installerOnCd = [&] { return InstallerOnCd(form, logged.platform()); };
-        return RunSilent(form, logged.platform(), log, verdicts);
+        form.UnattendedSwitches = silent->InstallerSwitches();
+        return RunSilent(form, logged.platform(), log, verdicts, *silent);
     case RunMode::Automatic:
         return RunAutomaticAlone(form, logged.platform().messages);
     default:

@@ -26,3 +26,5 @@ inline constexpr int ExitElevationRequired = 740;
 // The system's "another installation is already in progress": another copy
 // of the program changes the workstation.
 inline constexpr int ExitAnotherCopyChanges = 1618;
+// The installer finished but the machine must restart before it is done.
+inline constexpr int ExitRestartRequired = 3010;

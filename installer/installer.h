@@ -10,8 +10,9 @@ inline constexpr const char* InstallerFileName = "firebird-2.5.1.exe";
 inline constexpr const char* InstallerSwitches = "/SILENT /COPYFBCLIENT";
 inline constexpr const char* InstallerRepairSwitches = "/FORCE";
 inline constexpr const char* InstallerUrlPath = "/_fb_files/firebird-2.5.1.exe";
-// The download lands here first and takes the installer's name only once its
-// digest matches, so a broken or foreign file is never started.
+// A download or a copy lands here first and takes the installer's name only
+// once its digest matches (or somebody at the machine accepted it), so a
+// broken or foreign file is never started unasked.
 inline constexpr const char* InstallerPartialSuffix = ".part";
 
 // The work modes of the HTTP client's progress events.

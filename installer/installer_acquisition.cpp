@@ -15,6 +15,10 @@ constexpr const char* InternetSettingsKey = "SOFTWARE\\Microsoft\\Windows\\Curre
 constexpr std::size_t ProxyServerBuffer = 257;
 constexpr std::size_t ProxyEnableBuffer = 4;
 
+std::string ProxyText(const std::string& host, std::int32_t port) {
+    return port > 0 ? host + ":" + std::to_string(port) : host;
+}
+
 std::string WithTrailingDelimiter(const std::string& dir) {
     return !dir.empty() && dir.back() == '\\' ? dir : dir + "\\";
 }
@@ -28,59 +32,60 @@ std::string Printable(const std::string& text) {
 }  // namespace
 
 void TInstallerAcquisition::rUtlClick() {
-    std::string switches = InstallerSwitches;
+    std::string switches = UnattendedSwitches.empty() ? std::string(InstallerSwitches) : UnattendedSwitches;
     if (RepairMode()) {
         if (platform_.messages.Show("Włączono tryp NAPRAWY\rCzy chcesz kontynuować?", Question,
                                     QuestionFlags) != mb::IdYes)
             return;
         switches = InstallerRepairSwitches;
     }
-    if (platform_.files.FileExists(InstallerFileName)) {
-        platform_.shell.Open(InstallerFileName, switches);
+    if (platform_.files.FileExists(InstallerFileName) &&
+        StartCheckedCopy(platform_.files.FullLongPath(InstallerFileName), switches) == SourceOutcome::Started)
+        return;
+    // What an earlier run checked and kept is started before anything is
+    // looked for again.
+    if (auto kept = HoldVerifiedInstaller(InstallerFolder() + "\\" + InstallerFileName)) {
+        kept->Start(switches);
+        RefreshStatus();
         return;
     }
     const std::string inTemp = GetTempDirectory() + InstallerFileName;
-    std::unique_ptr<HeldFile> verified;
-    if (platform_.files.FileExists(inTemp)) verified = HoldVerifiedInstaller(inTemp);
-    if (verified) {
-        verified->Start(switches);
-        verified.reset();  // the program runs: the file is the user's again
-    } else if (platform_.messages.Show(
-                   "Serwer Firebird może być uruchomiony z płyty CD lub z internetu.\r"
-                   "Zaleca się instalację z płyty CD firmy Dalmor, gdyż przebiega ona szybciej.\r"
-                   "Czy płyta CD została umieszona w napędzie?",
-                   Question, QuestionFlags) == mb::IdYes) {
-        SearchCdDrives(switches);
-    } else if (platform_.messages.Show("Czy chcesz pobrać serwer Firebird z internetu?", Question,
-                                       QuestionFlags) == mb::IdYes) {
-        DownloadInstaller(switches);
+    if (platform_.files.FileExists(inTemp) && StartCheckedCopy(inTemp, switches) == SourceOutcome::Started) {
+        RefreshStatus();
+        return;
+    }
+    // A CD whose installer was refused leaves the download to be offered.
+    if (platform_.messages.Show(
+            "Serwer Firebird może być uruchomiony z płyty CD lub z internetu.\r"
+            "Zaleca się instalację z płyty CD firmy Dalmor, gdyż przebiega ona szybciej.\r"
+            "Czy płyta CD została umieszona w napędzie?",
+            Question, QuestionFlags) != mb::IdYes ||
+        SearchCdDrives(switches) == SourceOutcome::Refused) {
+        if (platform_.messages.Show("Czy chcesz pobrać serwer Firebird z internetu?", Question, QuestionFlags) ==
+            mb::IdYes)
+            DownloadInstaller(switches);
     }
     RefreshStatus();
 }
 
-// The temporary folder holds what an earlier download left there; only the
-// maker's exact file is worth starting, anything else counts as absent. The
-// file stays held from the check to the start, so that another process of
-// the user cannot put its own program there in between.
-std::unique_ptr<HeldFile> TInstallerAcquisition::HoldVerifiedInstaller(const std::string& path) {
-    if (InstallerSha256.empty()) return nullptr;
-    try {
-        auto held = platform_.hashing.Hold(path);
-        if (SameDigest(held->Sha256(), InstallerSha256)) return held;
-    } catch (const PlatformError&) {
-    }
-    return nullptr;
-}
-
-void TInstallerAcquisition::SearchCdDrives(const std::string& switches) {
+// One installer per click: the first CD whose installer starts ends the
+// search (a second copy could not take the name of the one running).
+TInstallerAcquisition::SourceOutcome TInstallerAcquisition::SearchCdDrives(const std::string& switches) {
+    SourceOutcome outcome = SourceOutcome::Absent;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::string root = std::string(1, letter) + ":\\";
         if (platform_.drives.DriveType(root) != drive::CdRom) continue;
-        WaitingGuard waiting(platform_.waiting, PleaseWait, false);
         std::string found;
-        FindInstaller(root, found);
-        if (!found.empty() && platform_.files.FileExists(found)) platform_.shell.Open(found, switches);
+        {
+            WaitingGuard waiting(platform_.waiting, PleaseWait, false);
+            FindInstaller(root, found);
+        }
+        if (found.empty() || !platform_.files.FileExists(found)) continue;
+        const SourceOutcome copy = StartCheckedCopy(found, switches);
+        if (copy == SourceOutcome::Started) return copy;
+        if (copy == SourceOutcome::Refused) outcome = copy;
     }
+    return outcome;
 }
 
 void TInstallerAcquisition::FindInstaller(const std::string& Dir, std::string& Found) {
@@ -127,4 +132,36 @@ void TInstallerAcquisition::GetProxySettings(bool& Enabled, std::string& Host, s
             Printable(*text) +
             "\" nie wskazuje serwera proxy, którego można użyć dla protokołu HTTP.\rPopraw ją (host:port albo http=host:port) lub wyłącz "
             "serwer proxy i spróbuj ponownie.");
+}
+
+// The user's setting decides whenever it exists, even switched off. SYSTEM,
+// which runs the unattended way, has none: the machine's setting for the
+// system's HTTP client serves then.
+TInstallerAcquisition::ProxyChoice TInstallerAcquisition::ChooseProxy() {
+    ProxyChoice choice;
+    const bool userHasSetting =
+        platform_.registry.ReadRawValue(RootKey::CurrentUser, InternetSettingsKey, "ProxyServer", ProxyServerBuffer) ||
+        platform_.registry.ReadRawValue(RootKey::CurrentUser, InternetSettingsKey, "ProxyEnable", ProxyEnableBuffer);
+    if (userHasSetting) {
+        GetProxySettings(choice.enabled, choice.host, choice.port);
+        choice.note = choice.enabled ? "serwer proxy użytkownika " + ProxyText(choice.host, choice.port)
+                                     : "bez serwera proxy (wyłączony w ustawieniach użytkownika)";
+        return choice;
+    }
+    const std::optional<std::string> machine = platform_.http.MachineProxy();
+    if (!machine) {
+        choice.note = "bez serwera proxy (brak ustawień użytkownika i komputera)";
+        return choice;
+    }
+    const std::optional<ProxyAddress> proxy = ProxyForHttp(*machine);
+    if (!proxy)
+        throw InstallerError(
+            "Nie można użyć serwera proxy z ustawień komputera (WinHTTP): \"" + Printable(*machine) +
+            "\" nie wskazuje serwera proxy, którego można użyć dla protokołu HTTP.\rPopraw je poleceniem netsh "
+            "winhttp set proxy i spróbuj ponownie.");
+    choice.enabled = true;
+    choice.host = proxy->host;
+    choice.port = proxy->port;
+    choice.note = "serwer proxy komputera (WinHTTP) " + ProxyText(choice.host, choice.port);
+    return choice;
 }

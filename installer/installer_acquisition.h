@@ -10,7 +10,9 @@
 
 // The Firebird installer's acquisition, run from the installer link: the
 // installer found in the current folder, the temporary folder or on a CD, or
-// downloaded, checked and started. The main window is the one that runs it:
+// downloaded. Whatever its source, it is copied into a folder only
+// administrators can write, checked there against the build's digest and
+// started from there through the handle that holds it. The main window is the one that runs it:
 // it gives the platform (with its own message boxes in front) and answers
 // what the acquisition asks of the window below.
 class TInstallerAcquisition {
@@ -26,8 +28,11 @@ public:
     // While a download waits for bytes: the windows are served and a cancel
     // on the progress window ends it (DownloadCancelled).
     void DownloadWaiting();
-    // The digest a downloaded installer must have; the build's by default.
+    // The digest an installer must have to start unasked; the build's by default.
     std::string InstallerSha256 = ExpectedInstallerSha256();
+    // The switches the installer gets when nobody is at the machine; empty:
+    // the window's own.
+    std::string UnattendedSwitches;
 
 protected:
     // `platform` is the window's own; it is only bound here, not used, so the
@@ -44,8 +49,21 @@ protected:
     Platform& platform_;
 
 private:
+    // What became of one place the installer was looked for.
+    enum class SourceOutcome { Started, Absent, Refused };
+    struct ProxyChoice {
+        bool enabled = false;
+        std::string host;
+        std::int32_t port = 0;
+        std::string note;  // for the action log
+    };
+
+    std::string InstallerFolder();
     std::unique_ptr<HeldFile> HoldVerifiedInstaller(const std::string& path);
-    void SearchCdDrives(const std::string& switches);
+    SourceOutcome StartCheckedCopy(const std::string& source, const std::string& switches);
+    void RemoveLeftover(const std::string& path);
+    SourceOutcome SearchCdDrives(const std::string& switches);
+    ProxyChoice ChooseProxy();
     void DownloadInstaller(const std::string& switches);
     std::optional<std::vector<std::uint8_t>> FetchInstaller();
     std::unique_ptr<HeldFile> SaveVerifiedInstaller(const std::vector<std::uint8_t>& body,

@@ -46,6 +46,8 @@ private:
     TInstallerAcquisition& acquisition_;
 };
 
+std::string ParentFolder(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -82,7 +84,7 @@ void TInstallerAcquisition::DownloadInstaller(const std::string& switches) {
         throw InstallerError(
             "Nie można sprawdzić instalatora serwera Firebird pobranego z internetu: w programie brak "
             "jego sumy kontrolnej SHA-256.\rInstalator nie został pobrany.");
-    const std::string target = GetTempDirectory() + InstallerFileName;
+    const std::string target = InstallerFolder() + "\\" + InstallerFileName;
     // A copy that did not verify stays out of the way whatever happens next.
     if (platform_.files.FileExists(target)) platform_.files.RemoveFile(target);
     const std::optional<std::vector<std::uint8_t>> body = FetchInstaller();
@@ -91,13 +93,10 @@ void TInstallerAcquisition::DownloadInstaller(const std::string& switches) {
 }
 
 std::optional<std::vector<std::uint8_t>> TInstallerAcquisition::FetchInstaller() {
-    bool enabled = false;
-    std::string host;
-    std::int32_t port = 0;
-    GetProxySettings(enabled, host, port);
-    if (enabled) {
-        FProxyPort = port;
-        FProxyHost = host;
+    const ProxyChoice proxy = ChooseProxy();
+    if (proxy.enabled) {
+        FProxyPort = proxy.port;
+        FProxyHost = proxy.host;
     }
     HttpGetRequest request;
     request.url = InstallerUrl();
@@ -108,6 +107,7 @@ std::optional<std::vector<std::uint8_t>> TInstallerAcquisition::FetchInstaller()
     request.connectTimeoutMs = ConnectTimeoutMs;
     request.readTimeoutMs = ReadTimeoutMs;
     request.stallTimeoutMs = DownloadStallMs;
+    request.proxyNote = proxy.note;
 
     BodyInMemory body(*this);
     WaitingGuard waiting(platform_.waiting, "Proszę czekać...", true);
@@ -146,7 +146,7 @@ std::unique_ptr<HeldFile> TInstallerAcquisition::SaveVerifiedInstaller(const std
         held.reset();
         platform_.files.RemoveFile(partial);
         throw InstallerError(
-            std::string("Nie można zapisać pobranego instalatora serwera Firebird w folderze tymczasowym.\r") +
+            "Nie można zapisać pobranego instalatora serwera Firebird w folderze " + ParentFolder(target) + ".\r" +
             e.what());
     }
     if (!SameDigest(digest, InstallerSha256)) {

@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/program_waits.h"
+
 // A file held open so that, while this object lives, no other process can
 // write it, delete it or rename it: what it hashes and what it starts are the
 // same bytes.
@@ -14,10 +16,14 @@ public:
     // Gives the held file a new name in the same folder, replacing a file of
     // that name; PlatformError when refused.
     virtual void RenameTo(const std::string& path) = 0;
-    // Starts the held file as a program with these parameters and returns
-    // once its process exists. The outcome is not reported: the started
-    // program is on its own.
-    virtual void Start(const std::string& parameters) = 0;
+    // Starts the held file as a program with these parameters, with the
+    // folder it lies in as the program's current folder, and returns once
+    // its process exists; PlatformError with the system's text when it
+    // cannot be started. The file stays held until that program ends, even
+    // once this object and the returned one are gone (an owner in the
+    // background lets it go), so it cannot be replaced while it runs. Once
+    // started, the held file serves no other call.
+    virtual std::unique_ptr<RunningProgram> Start(const std::string& parameters) = 0;
 };
 
 class Hashing {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/errors.h"
@@ -17,6 +18,9 @@ struct HttpGetRequest {
     // A transfer that receives nothing for this long ends with HttpStalled,
     // however long it has already run; 0: no limit.
     unsigned stallTimeoutMs = 0;
+    // Which proxy the caller chose and where the setting came from, for the
+    // action log; the client does not read it.
+    std::string proxyNote;
 };
 
 // The transfer received nothing for the request's stall bound.
@@ -52,4 +56,9 @@ public:
     // that ends before its announced length; HttpStalled when nothing arrives
     // for the request's stall bound.
     virtual void Get(const HttpGetRequest& request, HttpBodySink& sink) = 0;
+    // The machine's own proxy setting for the system's HTTP client (what
+    // "netsh winhttp set proxy" writes), in the form of the user's
+    // ProxyServer value ("host:port" or "http=host:port;..."); nothing when
+    // it names a direct connection. PlatformError when it cannot be read.
+    virtual std::optional<std::string> MachineProxy() = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Where the action log lives and how its lines reach the disk. Every call
@@ -16,8 +18,9 @@ public:
     virtual std::string TemporaryFolder() = 0;
     // Creates the folder when it is missing, with an access list of its own
     // (Administrators and SYSTEM full control, Users read, nothing
-    // inherited); an existing folder is left as it is, unless it is a link or
-    // junction, which raises.
+    // inherited); an existing folder is left as it is. Raises when the
+    // folder or any folder above it is a link or junction, or when it lies
+    // on a network volume.
     virtual void CreateProtectedFolder(const std::string& path) = 0;
     // The file's size in bytes; 0 when there is no such file.
     virtual std::uint64_t FileSize(const std::string& path) = 0;
@@ -25,6 +28,8 @@ public:
     // link, junction or second hard link planted under the file's name is not
     // written through: it raises.
     virtual void Append(const std::string& path, const std::string& bytes) = 0;
+    // The file's first `maxBytes` bytes; nothing when there is no such file.
+    virtual std::optional<std::string> ReadStart(const std::string& path, std::size_t maxBytes) = 0;
     // Renames the file to `older`, replacing what was there.
     virtual void Rotate(const std::string& path, const std::string& older) = 0;
 };

@@ -9,6 +9,7 @@ constexpr unsigned IconError = 0x10;
 constexpr unsigned IconQuestion = 0x20;
 constexpr unsigned IconWarning = 0x30;
 constexpr unsigned IconInformation = 0x40;
+constexpr unsigned DefButton2 = 0x100;
 constexpr int IdOk = 1;
 constexpr int IdYes = 6;
 constexpr int IdNo = 7;

@@ -7,6 +7,15 @@ struct ProgramExit {
     std::uint32_t exitCode = 0;  // valid when finished
 };
 
+// A program that was started, for as long as its starter needs it.
+class RunningProgram {
+public:
+    virtual ~RunningProgram() = default;
+    // Waits for its end, at most `timeoutMs`; a program still running then
+    // keeps running. PlatformError when its state cannot be read.
+    virtual ProgramExit Wait(std::uint32_t timeoutMs) = 0;
+};
+
 // Starting a program and waiting for it, for the ways of running in which
 // nobody watches the screen.
 class ProgramWaits {

@@ -1,10 +1,12 @@
-// A file held from its check to its start: opened without following links,
-// shared for reading only, so that no other process can write, delete or
-// rename it (nor the folders above it) until the program it holds runs.
+// A file held from its check to the end of the program started from it:
+// opened without following links, shared for reading only, so that no other
+// process can write, delete or rename it (nor the folders above it) while
+// it is checked, started and run.
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 #include "platform/errors.h"
@@ -46,6 +48,36 @@ std::wstring FinalPath(HANDLE file, const std::string& path) {
     }
 }
 
+unique_process_handle Duplicate(HANDLE process) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        ThrowLastError();
+    return unique_process_handle(copy);
+}
+
+class Win32RunningProgram final : public RunningProgram {
+public:
+    explicit Win32RunningProgram(unique_process_handle process) : process_(std::move(process)) {}
+    ProgramExit Wait(std::uint32_t timeoutMs) override {
+        if (!process_) return ProgramExit{};  // the shell gave no process to wait for
+        const DWORD waited = WaitForSingleObject(process_.get(), timeoutMs);
+        if (waited == WAIT_TIMEOUT) return ProgramExit{};
+        if (waited != WAIT_OBJECT_0) ThrowLastError();
+        DWORD code = 0;
+        if (!GetExitCodeProcess(process_.get(), &code)) ThrowLastError();
+        return ProgramExit{true, code};
+    }
+
+private:
+    unique_process_handle process_;
+};
+
+// The folder the program starts in: the one it lies in ("C:\" for a root).
+std::wstring FolderOf(const std::wstring& file) {
+    const std::wstring folder = file.substr(0, file.find_last_of(L'\\'));
+    return folder.size() == 2 && folder[1] == L':' ? folder + L"\\" : folder;
+}
+
 class Win32HeldFile final : public HeldFile {
 public:
     Win32HeldFile(unique_file file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
@@ -75,9 +107,13 @@ public:
 
     // CreateProcess opens the image sharing reading and deletion, which the
     // held handle allows; the shell is asked only when the system wants the
-    // elevation prompt. Either returns once the process exists.
-    void Start(const std::string& parameters) override {
+    // elevation prompt. Either returns once the process exists. The handle
+    // then goes to an owner in the background that lets it go when the
+    // process ends, whoever waits for it or not.
+    std::unique_ptr<RunningProgram> Start(const std::string& parameters) override {
+        if (!file_) throw PlatformError("Program \"" + path_ + "\" został już uruchomiony.");
         const std::wstring file = FinalPath(file_.get(), path_);
+        const std::wstring folder = FolderOf(file);
         std::wstring line = L"\"" + file + L"\" " + Widen(parameters);
         std::vector<wchar_t> buffer(line.begin(), line.end());
         buffer.push_back(L'\0');
@@ -86,22 +122,35 @@ public:
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_SHOWNORMAL;
         PROCESS_INFORMATION started{};
-        if (CreateProcessW(file.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+        unique_process_handle process;
+        if (CreateProcessW(file.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                            &started)) {
-            unique_process_handle process(started.hProcess), thread(started.hThread);
-            return;
+            process.reset(started.hProcess);
+            unique_process_handle thread(started.hThread);
+        } else {
+            const DWORD code = GetLastError();
+            if (code != ElevationRequired) ThrowFileError("Nie można uruchomić programu \"" + path_ + "\".", code);
+            const std::wstring arguments = Widen(parameters);
+            SHELLEXECUTEINFOW shell{};
+            shell.cbSize = sizeof shell;
+            shell.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+            shell.hwnd = GetActiveWindow();
+            shell.lpVerb = L"open";
+            shell.lpFile = file.c_str();
+            shell.lpParameters = arguments.c_str();
+            shell.lpDirectory = folder.c_str();
+            shell.nShow = SW_SHOWNORMAL;
+            if (!ShellExecuteExW(&shell))
+                ThrowFileError("Nie można uruchomić programu \"" + path_ + "\".", GetLastError());
+            process.reset(shell.hProcess);
         }
-        if (GetLastError() != ElevationRequired) return;  // not reported: as the shell's start
-        const std::wstring arguments = Widen(parameters);
-        SHELLEXECUTEINFOW shell{};
-        shell.cbSize = sizeof shell;
-        shell.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
-        shell.hwnd = GetActiveWindow();
-        shell.lpVerb = L"open";
-        shell.lpFile = file.c_str();
-        shell.lpParameters = arguments.c_str();
-        shell.nShow = SW_SHOWNORMAL;
-        if (ShellExecuteExW(&shell)) unique_process_handle process(shell.hProcess);
+        if (process) {
+            std::thread([held = std::move(file_), running = Duplicate(process.get())] {
+                WaitForSingleObject(running.get(), INFINITE);
+            }).detach();
+        }
+        file_.reset();
+        return std::make_unique<Win32RunningProgram>(std::move(process));
     }
 
 private:

@@ -320,3 +320,18 @@ void Win32HttpClient::Get(const HttpGetRequest& request, HttpBodySink& sink) {
         throw PlatformError("Połączenie zostało przerwane po odebraniu " + std::to_string(count) + " z " +
                             std::to_string(announced) + " bajtów.");
 }
+
+std::optional<std::string> Win32HttpClient::MachineProxy() {
+    WINHTTP_PROXY_INFO info{};
+    if (!WinHttpGetDefaultProxyConfiguration(&info)) ThrowHttpError();
+    struct Release {
+        WINHTTP_PROXY_INFO& info;
+        ~Release() {
+            if (info.lpszProxy) GlobalFree(info.lpszProxy);
+            if (info.lpszProxyBypass) GlobalFree(info.lpszProxyBypass);
+        }
+    } release{info};
+    if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY || !info.lpszProxy || !*info.lpszProxy)
+        return std::nullopt;
+    return Narrow(info.lpszProxy);
+}

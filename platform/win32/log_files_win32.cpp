@@ -5,7 +5,9 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/win32/system_error.h"
@@ -36,6 +38,26 @@ void RequirePlainFolder(const std::string& path) {
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         ThrowPathError("To nie jest zwykły folder", path, ERROR_CANT_ACCESS_FILE);
 }
+// What the folder is reached through: a network volume, or a link or
+// junction above it, lets someone other than the administrators decide what
+// the folder holds.
+void RequireLocalPlainParents(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    if (wide.rfind(L"\\\\", 0) == 0) ThrowPathError("Folder leży w udziale sieciowym", path, ERROR_CANT_ACCESS_FILE);
+    std::vector<wchar_t> volume(wide.size() + MAX_PATH + 1);
+    if (!GetVolumePathNameW(wide.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+        ThrowPathError("Nie można ustalić dysku folderu", path, GetLastError());
+    if (GetDriveTypeW(volume.data()) == DRIVE_REMOTE)
+        ThrowPathError("Folder leży na dysku sieciowym", path, ERROR_CANT_ACCESS_FILE);
+    for (std::size_t slash = std::wcslen(volume.data()); (slash = wide.find(L'\\', slash)) != std::wstring::npos;
+         ++slash) {
+        const std::wstring parent = wide.substr(0, slash);
+        const DWORD attributes = GetFileAttributesW(parent.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) ThrowPathError("Nie można odczytać folderu", Narrow(parent), GetLastError());
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            ThrowPathError("Folder nadrzędny jest dowiązaniem do innego miejsca", Narrow(parent), ERROR_CANT_ACCESS_FILE);
+    }
+}
 }  // namespace
 
 std::string Win32LogFiles::CommonDataFolder() {
@@ -56,6 +78,7 @@ std::string Win32LogFiles::TemporaryFolder() {
 }
 
 void Win32LogFiles::CreateProtectedFolder(const std::string& path) {
+    RequireLocalPlainParents(path);
     PSECURITY_DESCRIPTOR raw = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(LogFolderAccess, SDDL_REVISION_1, &raw, nullptr))
         ThrowLastError();
@@ -96,6 +119,26 @@ void Win32LogFiles::Append(const std::string& path, const std::string& bytes) {
             ThrowPathError("Nie można zapisać pliku", path, GetLastError());
         written += now;
     }
+}
+
+std::optional<std::string> Win32LogFiles::ReadStart(const std::string& path, std::size_t maxBytes) {
+    const unique_file file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;
+        ThrowPathError("Nie można otworzyć pliku", path, code);
+    }
+    std::string bytes;
+    char buffer[64 * 1024];
+    while (bytes.size() < maxBytes) {
+        DWORD now = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, maxBytes - bytes.size()));
+        if (!ReadFile(file.get(), buffer, wanted, &now, nullptr)) ThrowPathError("Błąd odczytu pliku", path, GetLastError());
+        if (now == 0) break;
+        bytes.append(buffer, now);
+    }
+    return bytes;
 }
 
 void Win32LogFiles::Rotate(const std::string& path, const std::string& older) {

@@ -8,5 +8,6 @@ public:
     void CreateProtectedFolder(const std::string& path) override;
     std::uint64_t FileSize(const std::string& path) override;
     void Append(const std::string& path, const std::string& bytes) override;
+    std::optional<std::string> ReadStart(const std::string& path, std::size_t maxBytes) override;
     void Rotate(const std::string& path, const std::string& older) override;
 };

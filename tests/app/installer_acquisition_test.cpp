@@ -19,74 +19,147 @@ TEST_F(InstallerFlow, RepairModeAnsweredNoDoesNothingAtAll) {
 
 TEST_F(InstallerFlow, RepairModeAnsweredYesStartsWithForceAlone) {
     form.FormKeyDown(VK_N, TShiftState{false, true, false});
-    windows.AddFile("firebird-2.5.1.exe");
+    windows.AddFileInFolders("firebird-2.5.1.exe", installer);
     Answer({mb::IdYes});
     form.rUtlClick();
-    EXPECT_EQ(Started(), std::vector<std::string>{"firebird-2.5.1.exe /FORCE"});
+    EXPECT_EQ(Started(), std::vector<std::string>{InAdmin + " /FORCE"});
 }
 
-TEST_F(InstallerFlow, CurrentFolderStartsItWithoutQuestionOrRefresh) {
-    windows.AddFile("firebird-2.5.1.exe");
-    windows.AddFileInFolders(InTemp, installer);
-    form.rUtlClick();
-    EXPECT_EQ(Started(), std::vector<std::string>{"firebird-2.5.1.exe /SILENT /COPYFBCLIENT"});
-    EXPECT_TRUE(windows.shownBoxes.empty());
-    EXPECT_FALSE(Refreshed());
+// Each source is copied into the administrators' folder, checked there and
+// started from there, in that folder; the maker's file asks nothing.
+TEST_F(InstallerFlow, AMatchingCopyOfEverySourceStartsFromTheAdministratorsFolder) {
+    struct Case {
+        const char* name;
+        std::string source;
+        std::vector<int> answers;
+        std::vector<std::string> questions;
+        bool refreshed;
+    };
+    const std::vector<Case> cases = {
+        {"current folder", "firebird-2.5.1.exe", {}, {}, false},
+        {"temporary folder", InTemp, {}, {}, true},
+        {"CD", "D:\\instalki\\firebird-2.5.1.exe", {mb::IdYes}, {CdQuestion}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallerWorld t;
+        t.windows.driveTypes = {{'D', 5}};
+        t.windows.AddFileInFolders(c.source, t.installer);
+        t.windows.boxAnswers.assign(c.answers.begin(), c.answers.end());
+        t.form.rUtlClick();
+        EXPECT_EQ(t.Started(), std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"});
+        ASSERT_EQ(t.windows.startedPrograms.size(), 1u);
+        EXPECT_EQ(t.windows.startedPrograms[0].folder, AdminDir);
+        EXPECT_EQ(t.windows.FileContents(InAdmin), t.installer);
+        EXPECT_FALSE(t.windows.FileContents(InAdmin + ".part"));
+        EXPECT_EQ(t.windows.FileContents(c.source), t.installer);  // the source is left as it was
+        EXPECT_EQ(t.Questions(), c.questions);
+        EXPECT_EQ(t.Refreshed(), c.refreshed);
+    }
 }
 
-TEST_F(InstallerFlow, TemporaryFolderCopyThatMatchesStartsWithoutQuestion) {
-    windows.AddFileInFolders(InTemp, installer);
-    form.rUtlClick();
-    EXPECT_EQ(Started(), std::vector<std::string>{InTemp + " /SILENT /COPYFBCLIENT"});
-    EXPECT_TRUE(windows.shownBoxes.empty());
-    EXPECT_TRUE(Refreshed());
-}
-
-// A copy that is not the maker's file, or one that cannot be checked, is as
-// good as none: the flow goes on to the CD question.
-TEST_F(InstallerFlow, TemporaryFolderCopyThatCannotBeTrustedCountsAsAbsent) {
+// A copy that is not the maker's file, or a build with nothing to compare
+// it with: the window asks, No by default. Yes starts the copy from the
+// administrators' folder; No goes on to the next source. A source that
+// cannot be read is as good as none.
+TEST_F(InstallerFlow, AnUnknownCopyIsStartedOnlyWhenTheUserSaysSo) {
+    const std::string noDigest =
+        "Plik \"" + InTemp +
+        "\" nie jest instalatorem serwera Firebird znanym programowi: w programie brak sumy kontrolnej SHA-256, z "
+        "którą można go porównać.\rUruchomić mimo to?";
     struct Case {
         const char* name;
         std::function<void(InstallerWorld&)> arrange;
+        std::vector<int> answers;
+        std::vector<std::string> questions;
+        bool started;
     };
+    const auto foreign = [](InstallerWorld& t) { t.windows.AddFileInFolders(InTemp, Bytes(1000, 8)); };
     const std::vector<Case> cases = {
-        {"different bytes", [](InstallerWorld& t) { t.windows.AddFileInFolders(InTemp, Bytes(1000, 8)); }},
-        {"cut short", [](InstallerWorld& t) { t.windows.AddFileInFolders(InTemp, Bytes(500)); }},
-        {"no digest in the build", [](InstallerWorld& t) {
+        {"different bytes, Yes", foreign, {mb::IdYes}, {UnknownQuestion(InTemp)}, true},
+        {"different bytes, No", foreign, {mb::IdNo, mb::IdNo, mb::IdNo},
+         {UnknownQuestion(InTemp), CdQuestion, DownloadQuestion}, false},
+        {"cut short, No", [](InstallerWorld& t) { t.windows.AddFileInFolders(InTemp, Bytes(500)); },
+         {mb::IdNo, mb::IdNo, mb::IdNo}, {UnknownQuestion(InTemp), CdQuestion, DownloadQuestion}, false},
+        {"no digest in the build, Yes",
+         [](InstallerWorld& t) {
              t.windows.AddFileInFolders(InTemp, t.installer);
              t.form.InstallerSha256.clear();
-         }},
-        {"unreadable", [](InstallerWorld& t) {
+         },
+         {mb::IdYes}, {noDigest}, true},
+        {"unreadable",
+         [](InstallerWorld& t) {
              t.windows.AddFileInFolders(InTemp, t.installer);
              t.windows.unreadableFiles.insert("c:\\users\\admin\\appdata\\local\\temp\\firebird-2.5.1.exe");
-         }},
+         },
+         {mb::IdNo, mb::IdNo}, {CdQuestion, DownloadQuestion}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         InstallerWorld t;
         c.arrange(t);
-        t.Answer({mb::IdNo, mb::IdNo});
+        t.windows.boxAnswers.assign(c.answers.begin(), c.answers.end());
         t.form.rUtlClick();
-        EXPECT_TRUE(t.windows.startedPrograms.empty());
-        EXPECT_EQ(t.Questions(), (std::vector<std::string>{CdQuestion, DownloadQuestion}));
+        EXPECT_EQ(t.Questions(), c.questions);
+        if (!c.questions.empty() && c.questions[0].ends_with("Uruchomić mimo to?")) {
+            EXPECT_EQ(t.windows.shownBoxes[0].caption, "Pytanie");
+            EXPECT_EQ(t.windows.shownBoxes[0].flags, mb::YesNo | mb::IconWarning | mb::DefButton2);
+        }
+        if (c.started) {
+            EXPECT_EQ(t.Started(), std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"});
+            EXPECT_EQ(t.windows.startedPrograms[0].folder, AdminDir);
+        } else {
+            EXPECT_TRUE(t.windows.startedPrograms.empty());
+            EXPECT_FALSE(t.windows.FileContents(InAdmin));
+        }
+        EXPECT_FALSE(t.windows.FileContents(InAdmin + ".part"));
         EXPECT_TRUE(t.Refreshed());
     }
 }
 
-TEST_F(InstallerFlow, EveryCdDriveHoldingItIsSearchedAndStarted) {
+// The current folder's unknown file declined, the checked copy the download
+// left before is started: what is started is always a checked copy.
+TEST_F(InstallerFlow, AnUnknownFileInTheCurrentFolderDeclinedLeavesTheNextSources) {
+    windows.AddFileInFolders("firebird-2.5.1.exe", Bytes(1000, 8));
+    windows.AddFileInFolders(InTemp, installer);
+    Answer({mb::IdNo});
+    form.rUtlClick();
+    EXPECT_EQ(Questions(), std::vector<std::string>{UnknownQuestion("firebird-2.5.1.exe")});
+    EXPECT_EQ(Started(), std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"});
+    EXPECT_EQ(windows.FileContents(InAdmin), installer);
+}
+
+// The folder cannot be made (a link above it, a network volume): an error
+// that says so, and nothing is started.
+TEST_F(InstallerFlow, AnAdministratorsFolderThatCannotBeMadeIsAnError) {
+    windows.AddFileInFolders(InTemp, installer);
+    windows.session.logStorageError = "Folder nadrzędny jest dowiązaniem do innego miejsca \"C:\\ProgramData\".";
+    try {
+        form.rUtlClick();
+        ADD_FAILURE() << "no error";
+    } catch (const InstallerError& e) {
+        EXPECT_EQ(std::string(e.what()), "Nie można przygotować folderu instalatora serwera Firebird.\r"
+                                         "Folder nadrzędny jest dowiązaniem do innego miejsca \"C:\\ProgramData\".");
+    }
+    EXPECT_TRUE(windows.startedPrograms.empty());
+}
+
+// One installer per click: the first CD whose installer starts ends the
+// search; a refused one leaves the next drive, then the download, to try.
+TEST_F(InstallerFlow, TheFirstCdWhoseInstallerStartsEndsTheSearch) {
     windows.driveTypes = {{'C', 3}, {'D', 5}, {'E', 2}, {'F', 5}, {'G', 5}};
-    windows.AddFileInFolders("D:\\instalki\\firebird\\firebird-2.5.1.exe");
+    windows.AddFileInFolders("D:\\instalki\\firebird\\firebird-2.5.1.exe", Bytes(1000, 8));
     windows.AddFileInFolders("D:\\aaa\\readme.txt");
-    windows.AddFileInFolders("F:\\firebird-2.5.1.exe");
-    windows.AddFileInFolders("E:\\firebird-2.5.1.exe");  // a removable drive is not a CD
-    windows.AddDirectory("G:\\Puste");
-    Answer({mb::IdYes});
+    windows.AddFileInFolders("F:\\firebird-2.5.1.exe", installer);
+    windows.AddFileInFolders("G:\\firebird-2.5.1.exe", installer);
+    windows.AddFileInFolders("E:\\firebird-2.5.1.exe", installer);  // a removable drive is not a CD
+    Answer({mb::IdYes, mb::IdNo});
     form.rUtlClick();
 
-    EXPECT_EQ(Started(), (std::vector<std::string>{"D:\\instalki\\firebird\\firebird-2.5.1.exe /SILENT /COPYFBCLIENT",
-                                                   "F:\\firebird-2.5.1.exe /SILENT /COPYFBCLIENT"}));
-    EXPECT_EQ(Questions(), std::vector<std::string>{CdQuestion});
-    EXPECT_EQ(windows.waitingShowCount, 3);  // one window per CD drive
+    EXPECT_EQ(Started(), (std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"}));
+    EXPECT_EQ(Questions(),
+              (std::vector<std::string>{CdQuestion, UnknownQuestion("D:\\instalki\\firebird\\firebird-2.5.1.exe")}));
+    EXPECT_EQ(windows.waitingShowCount, 2);  // one window per CD drive searched
     EXPECT_FALSE(windows.waitingShown);
     EXPECT_FALSE(windows.hourglassCursor);
     EXPECT_FALSE(windows.waitingProgressVisible);
@@ -103,6 +176,17 @@ TEST_F(InstallerFlow, NoCdDriveOrNoInstallerOnItSaysNothing) {
     EXPECT_EQ(Questions(), std::vector<std::string>{CdQuestion});
     EXPECT_FALSE(windows.waitingShown);
     EXPECT_TRUE(Refreshed());
+}
+
+TEST_F(InstallerFlow, ARefusedCdInstallerLeavesTheDownloadToBeOffered) {
+    windows.driveTypes = {{'D', 5}};
+    windows.AddFileInFolders("D:\\firebird-2.5.1.exe", Bytes(1000, 8));
+    Answer({mb::IdYes, mb::IdNo, mb::IdYes});
+    form.rUtlClick();
+    EXPECT_EQ(Questions(), (std::vector<std::string>{CdQuestion, UnknownQuestion("D:\\firebird-2.5.1.exe"),
+                                                     DownloadQuestion}));
+    EXPECT_EQ(Started(), std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"});
+    EXPECT_EQ(windows.httpRequests.size(), 1u);
 }
 
 TEST_F(InstallerFlow, NoToBothQuestionsStillRefreshes) {

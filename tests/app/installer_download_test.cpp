@@ -4,7 +4,8 @@ using namespace installer_test;
 
 namespace {
 const std::string ProxyKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-const std::string Partial = InTemp + ".part";
+const std::string Partial = InAdmin + ".part";
+const std::string FoldedAdminDir = "c:\\programdata\\ustawnik\\instalator\\";
 
 struct DownloadWorld : InstallerWorld {
     // No CD, then Yes to the download.
@@ -30,7 +31,7 @@ struct DownloadWorld : InstallerWorld {
     }
     void ExpectNothingLeftBehind() {
         EXPECT_TRUE(windows.startedPrograms.empty());
-        EXPECT_FALSE(windows.FileContents(InTemp));
+        EXPECT_FALSE(windows.FileContents(InAdmin));
         EXPECT_FALSE(windows.FileContents(Partial));
         EXPECT_FALSE(windows.waitingShown);
         EXPECT_FALSE(windows.hourglassCursor);
@@ -42,9 +43,9 @@ struct Download : ::testing::Test, DownloadWorld {};
 
 TEST_F(Download, VerifiedDownloadIsSavedStartedAndRefreshed) {
     RunDownload();
-    EXPECT_EQ(windows.FileContents(InTemp), installer);
+    EXPECT_EQ(windows.FileContents(InAdmin), installer);
     EXPECT_FALSE(windows.FileContents(Partial));
-    EXPECT_EQ(Started(), std::vector<std::string>{InTemp + " /SILENT /COPYFBCLIENT"});
+    EXPECT_EQ(Started(), std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"});
     EXPECT_TRUE(Refreshed());
     EXPECT_EQ(windows.waitingShowCount, 1);
     EXPECT_TRUE(windows.waitingProgressVisible);
@@ -62,7 +63,14 @@ TEST_F(Download, VerifiedDownloadIsSavedStartedAndRefreshed) {
     EXPECT_EQ(r.proxyHost, "");  // as the form stores the client
     EXPECT_EQ(r.proxyPort, 3128);
 
-    // The next use finds it in the temporary folder and asks nothing.
+    EXPECT_EQ(windows.startedPrograms[0].folder, AdminDir);
+    EXPECT_TRUE(windows.Held(InAdmin));  // while the installer runs
+    EXPECT_EQ(windows.session.protectedFolders,
+              (std::set<std::string>{"C:\\ProgramData\\Ustawnik", AdminDir}));
+
+    // Once it has ended, the next use finds the checked copy and asks nothing.
+    windows.EndStartedPrograms();
+    EXPECT_FALSE(windows.Held(InAdmin));
     windows.shownBoxes.clear();
     form.rUtlClick();
     EXPECT_TRUE(windows.shownBoxes.empty());
@@ -142,7 +150,7 @@ TEST_F(Download, MismatchIsRemovedAndNeverStarted) {
 }
 
 TEST_F(Download, StaleForeignCopyDoesNotSurviveAFailedDownload) {
-    windows.AddFileInFolders(InTemp, Bytes(1000, 9));
+    windows.AddFileInFolders(InAdmin, Bytes(1000, 9));
     windows.httpAnswer.cutAfter = 500;
     RunExpectingError();
     ExpectNothingLeftBehind();
@@ -172,7 +180,7 @@ TEST_F(Download, TransferErrorsLeaveNothingBehind) {
 }
 
 TEST_F(Download, RefusedSaveLeavesNothingBehind) {
-    windows.failingWrites.insert("c:\\users\\admin\\appdata\\local\\temp\\firebird-2.5.1.exe.part");
+    windows.failingWrites.insert(FoldedAdminDir + "firebird-2.5.1.exe.part");
     const std::string text = RunExpectingError();
     EXPECT_TRUE(text.starts_with("Nie można zapisać pobranego instalatora serwera Firebird")) << text;
     ExpectNothingLeftBehind();
@@ -182,7 +190,7 @@ TEST_F(Download, RepairSwitchesReachTheDownloadedInstaller) {
     form.FormKeyDown(78, TShiftState{false, true, false});
     Answer({mb::IdYes, mb::IdNo, mb::IdYes});
     form.rUtlClick();
-    EXPECT_EQ(Started(), std::vector<std::string>{InTemp + " /FORCE"});
+    EXPECT_EQ(Started(), std::vector<std::string>{InAdmin + " /FORCE"});
 }
 }  // namespace
 
@@ -197,7 +205,7 @@ TEST_F(Download, AutomaticConfigurationDownloadsAndStartsTheInstaller) {
     form.btnZatwierdzClick();
     EXPECT_EQ(Questions(), (std::vector<std::string>{"Program zainstaluje serwer Firebird.\rCzy kontynuować?",
                                                      CdQuestion, DownloadQuestion}));
-    EXPECT_EQ(Started(), std::vector<std::string>{InTemp + " /SILENT /COPYFBCLIENT"});
+    EXPECT_EQ(Started(), std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"});
     EXPECT_FALSE(windows.waitingShown);
 }
 }  // namespace
@@ -222,7 +230,7 @@ TEST_F(Download, SlowBodyShowsProgressAsTheBytesCome) {
     const auto between = std::count_if(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; });
     EXPECT_GT(between, static_cast<long>(pieces * 3));
     EXPECT_EQ(Positions().size(), pieces);
-    EXPECT_EQ(Started(), std::vector<std::string>{InTemp + " /SILENT /COPYFBCLIENT"});
+    EXPECT_EQ(Started(), std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"});
 }
 
 TEST_F(Download, StalledTransferEndsWithItsErrorAndLeavesNothing) {
@@ -258,7 +266,7 @@ TEST_F(Download, CancelLeavesNothingAndStartsNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DownloadWorld t;
-        t.windows.AddFileInFolders(InTemp, Bytes(1000, 9));  // a foreign copy, removed as before
+        t.windows.AddFileInFolders(InAdmin, Bytes(1000, 9));  // a foreign copy, removed as before
         c.arrange(t.windows.httpAnswer);
         int served = 0;
         t.windows.whileMessagesProcessed = [&] {
@@ -267,7 +275,7 @@ TEST_F(Download, CancelLeavesNothingAndStartsNothing) {
         };
         t.RunDownload();
         EXPECT_TRUE(t.windows.startedPrograms.empty());
-        EXPECT_FALSE(t.windows.FileContents(InTemp));
+        EXPECT_FALSE(t.windows.FileContents(InAdmin));
         EXPECT_FALSE(t.windows.FileContents(Partial));
         EXPECT_FALSE(t.windows.waitingShown);
         EXPECT_FALSE(t.windows.hourglassCursor);
@@ -320,53 +328,109 @@ TEST_F(Download, TheFileStartedIsTheFileVerified) {
     for (const Case& c : {Case{"downloaded", true}, Case{"left by an earlier download", false}}) {
         SCOPED_TRACE(c.name);
         DownloadWorld t;
-        if (!c.download) t.windows.AddFileInFolders(InTemp, t.installer);
+        if (!c.download) t.windows.AddFileInFolders(InAdmin, t.installer);
         const std::vector<std::uint8_t> foreign = Bytes(1000, 66);
-        const std::string elsewhere = TempDir + "\\evil.exe";
+        const std::string elsewhere = AdminDir + "\\evil.exe";
         t.windows.AddFileInFolders(elsewhere, foreign);
         int attempts = 0;
         t.windows.beforeHeldStart = [&] {
             ++attempts;
-            EXPECT_TRUE(t.windows.Held(InTemp));
-            EXPECT_THROW(t.windows.WriteWholeFile(InTemp, foreign), PlatformError);
-            EXPECT_THROW(t.windows.RenameOver(elsewhere, InTemp), PlatformError);
-            EXPECT_FALSE(t.windows.RenameFile(InTemp, TempDir + "\\moved.exe"));
-            t.windows.RemoveFile(InTemp);
-            EXPECT_EQ(t.windows.FileContents(InTemp), t.installer);
+            EXPECT_TRUE(t.windows.Held(InAdmin));
+            EXPECT_THROW(t.windows.WriteWholeFile(InAdmin, foreign), PlatformError);
+            EXPECT_THROW(t.windows.RenameOver(elsewhere, InAdmin), PlatformError);
+            EXPECT_FALSE(t.windows.RenameFile(InAdmin, AdminDir + "\\moved.exe"));
+            t.windows.RemoveFile(InAdmin);
+            EXPECT_EQ(t.windows.FileContents(InAdmin), t.installer);
         };
         if (c.download)
             t.RunDownload();
         else
             t.form.rUtlClick();
         EXPECT_EQ(attempts, 1);
-        EXPECT_EQ(t.Started(), std::vector<std::string>{InTemp + " /SILENT /COPYFBCLIENT"});
-        EXPECT_EQ(t.windows.FileContents(InTemp), t.installer);
-        EXPECT_FALSE(t.windows.Held(InTemp));  // let go once the program runs
+        EXPECT_EQ(t.Started(), std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"});
+        EXPECT_EQ(t.windows.FileContents(InAdmin), t.installer);
+        EXPECT_TRUE(t.windows.Held(InAdmin));  // still held while the program runs
+        t.windows.EndStartedPrograms();
+        EXPECT_FALSE(t.windows.Held(InAdmin));
     }
 }
 
-// Links planted in the temporary folder are never followed: a link under the
-// installer's name is no installer, and one under the download's own names
-// is replaced, not written through.
-TEST_F(Download, LinksPlantedInTheTemporaryFolderAreNotFollowed) {
+// A link in the temporary folder is only a source: what is started is the
+// checked copy. Links under the download's own names are replaced, not
+// written through.
+TEST_F(Download, LinksAreNeverStartedNorWrittenThrough) {
     {
-        SCOPED_TRACE("a link under the installer's name");
+        SCOPED_TRACE("a link under the installer's name in the temporary folder");
         InstallerWorld t;
         t.windows.AddFileInFolders(InTemp, t.installer);
         t.windows.linkFiles.insert("c:\\users\\admin\\appdata\\local\\temp\\firebird-2.5.1.exe");
-        t.Answer({mb::IdNo, mb::IdNo});
         t.form.rUtlClick();
-        EXPECT_TRUE(t.windows.startedPrograms.empty());
-        EXPECT_EQ(t.Questions(), (std::vector<std::string>{CdQuestion, DownloadQuestion}));
+        EXPECT_EQ(t.Started(), std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"});
     }
-    for (const std::string& name : {InTemp, Partial}) {
+    for (const std::string& name : {InAdmin, Partial}) {
         SCOPED_TRACE(name);
         DownloadWorld t;
-        t.windows.linkFiles.insert("c:\\users\\admin\\appdata\\local\\temp\\" + name.substr(TempDir.size() + 1));
+        t.windows.linkFiles.insert(FoldedAdminDir + name.substr(AdminDir.size() + 1));
         t.RunDownload();
-        EXPECT_EQ(t.Started(), std::vector<std::string>{InTemp + " /SILENT /COPYFBCLIENT"});
-        EXPECT_EQ(t.windows.FileContents(InTemp), t.installer);
+        EXPECT_EQ(t.Started(), std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"});
+        EXPECT_EQ(t.windows.FileContents(InAdmin), t.installer);
         EXPECT_TRUE(t.windows.linkFiles.empty());
     }
+}
+}  // namespace
+
+namespace {
+// The user's setting decides whenever it exists, even switched off; with
+// none (SYSTEM has none) the machine's setting for the system's HTTP client
+// serves; with neither the download goes straight to the server.
+TEST(DownloadProxy, TheUsersSettingElseTheMachinesElseNone) {
+    struct Case {
+        const char* name;
+        const char* userServer;  // nullptr: no value
+        std::optional<std::uint32_t> userEnable;
+        std::optional<std::string> machine;
+        std::string host;
+        std::int32_t port;
+        std::string note;
+    };
+    const std::vector<Case> cases = {
+        {"user's", "user.example:8080", 1, "machine.example:3128", "user.example", 8080,
+         "serwer proxy użytkownika user.example:8080"},
+        {"user's switched off", "user.example:8080", 0, "machine.example:3128", "", 3128,
+         "bez serwera proxy (wyłączony w ustawieniach użytkownika)"},
+        {"machine's", nullptr, std::nullopt, "machine.example:3128", "machine.example", 3128,
+         "serwer proxy komputera (WinHTTP) machine.example:3128"},
+        {"machine's list", nullptr, std::nullopt, "https=s.example:443;http=m.example:8000", "m.example", 8000,
+         "serwer proxy komputera (WinHTTP) m.example:8000"},
+        {"machine's without a port", nullptr, std::nullopt, "machine.example", "machine.example", 0,
+         "serwer proxy komputera (WinHTTP) machine.example"},
+        {"neither", nullptr, std::nullopt, std::nullopt, "", 3128,
+         "bez serwera proxy (brak ustawień użytkownika i komputera)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadWorld t;
+        if (c.userServer) t.windows.SetRegistryString(RootKey::CurrentUser, ProxyKey, "ProxyServer", c.userServer);
+        if (c.userEnable) t.windows.SetRegistryDword(RootKey::CurrentUser, ProxyKey, "ProxyEnable", *c.userEnable);
+        t.windows.machineProxy = c.machine;
+        t.RunDownload();
+        ASSERT_EQ(t.windows.httpRequests.size(), 1u);
+        EXPECT_EQ(t.windows.httpRequests[0].proxyHost, c.host);
+        EXPECT_EQ(t.windows.httpRequests[0].proxyPort, c.port);
+        EXPECT_EQ(t.windows.httpRequests[0].proxyNote, c.note);
+        const bool asked = std::find(t.windows.calls.begin(), t.windows.calls.end(), "MachineProxy") !=
+                           t.windows.calls.end();
+        EXPECT_EQ(asked, c.userServer == nullptr);
+    }
+}
+
+TEST(DownloadProxy, AMachineSettingThatCannotServeHttpIsAnError) {
+    DownloadWorld t;
+    t.windows.machineProxy = "https=secure.example:443";
+    const std::string text = t.RunExpectingError();
+    EXPECT_EQ(text, "Nie można użyć serwera proxy z ustawień komputera (WinHTTP): \"https=secure.example:443\" nie "
+                    "wskazuje serwera proxy, którego można użyć dla protokołu HTTP.\rPopraw je poleceniem netsh "
+                    "winhttp set proxy i spróbuj ponownie.");
+    EXPECT_TRUE(t.windows.httpRequests.empty());
 }
 }  // namespace

@@ -27,7 +27,7 @@ void ExpectSafeOutcome(SimulatedWindows& w) {
         ASSERT_TRUE(bytes.has_value()) << started.file;
         EXPECT_EQ(*bytes, Installer()) << started.file;
     }
-    if (const auto left = w.FileContents(InTemp)) {
+    if (const auto left = w.FileContents(InAdmin)) {
         EXPECT_TRUE(*left == Installer() || *left == ForeignCopy());
     }
 }
@@ -35,7 +35,7 @@ void ExpectSafeOutcome(SimulatedWindows& w) {
 TEST(InstallerFaultSweep, DownloadNeverStartsAnUnverifiedFile) {
     const auto prepare = [](SimulatedWindows& w) {
         w.AddDirectory(TempDir);
-        w.AddFileInFolders(InTemp, ForeignCopy());  // left behind by something else
+        w.AddFileInFolders(InAdmin, ForeignCopy());  // left behind by something else
         w.httpAnswer.body = Installer();
         w.httpAnswer.pieceSize = 250;
         w.boxAnswers = {mb::IdNo, mb::IdYes};
@@ -69,13 +69,14 @@ TEST(InstallerFaultSweep, CdSearchAlwaysHidesTheWindow) {
     };
     const auto flow = [](Platform& p) {
         TfrmMain form(p);
+        form.InstallerSha256 = Sha256Hex(Installer());
         form.rUtlClick();
     };
     std::size_t runs = 0;
     SweepFaults(prepare, flow, [&](SimulatedWindows& w, const FaultRun& run) {
         SCOPED_TRACE(run.Describe());
         if (runs++ == 0) {
-            EXPECT_EQ(w.startedPrograms.size(), 2u);
+            EXPECT_EQ(w.startedPrograms.size(), 1u);  // the first CD's installer ends the search
         }
         ExpectSafeOutcome(w);
     });

@@ -14,6 +14,15 @@
 namespace installer_test {
 inline const std::string TempDir = "C:\\Users\\admin\\AppData\\Local\\Temp";
 inline const std::string InTemp = TempDir + "\\firebird-2.5.1.exe";
+// The administrators' folder every installer is checked and started from.
+inline const std::string AdminDir = "C:\\ProgramData\\Ustawnik\\instalator";
+inline const std::string InAdmin = AdminDir + "\\firebird-2.5.1.exe";
+// The question before a file that is not the known installer is started.
+inline std::string UnknownQuestion(const std::string& source) {
+    return "Plik \"" + source +
+           "\" nie jest instalatorem serwera Firebird znanym programowi: jego suma kontrolna SHA-256 jest inna niż "
+           "oczekiwana.\rUruchomić mimo to?";
+}
 inline const std::string CdQuestion =
     "Serwer Firebird może być uruchomiony z płyty CD lub z internetu.\r"
     "Zaleca się instalację z płyty CD firmy Dalmor, gdyż przebiega ona szybciej.\r"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/program_run.h"
+#include "app/silent_installer.h"
 #include "app/silent_platform.h"
 #include "app/uMain.h"
 #include "tests/support/sha256.h"
@@ -13,6 +14,15 @@ using namespace workstation;
 namespace {
 using Lines = std::vector<std::string>;
 const std::string DefaultLog = "C:\\ProgramData\\Ustawnik\\Ustawnik.log";
+const std::string SetupLog = "C:\\ProgramData\\Ustawnik\\instalator.log";
+const std::string InAdmin = "C:\\ProgramData\\Ustawnik\\instalator\\firebird-2.5.1.exe";
+const std::string SilentSwitches =
+    "/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP- /COPYFBCLIENT /LOG=C:\\ProgramData\\Ustawnik\\instalator.log";
+const std::vector<std::uint8_t> Installer(300, 0x5A);
+
+// The maker's installer in the current folder, and the build knowing its digest.
+void InstallerInCurrentFolder(SimulatedWindows& w) { w.AddFileInFolders("firebird-2.5.1.exe", Installer); }
+void KnowsTheInstaller(TfrmMain& f) { f.InstallerSha256 = Sha256Hex(Installer); }
 
 int RunSilent(SimulatedWindows& w, const std::function<void(TfrmMain&)>& onForm = {}) {
     Platform p = w.platform();
@@ -70,10 +80,10 @@ TEST(SilentRun, EveryRowOfTheDecisionTable) {
         if (row.firebirdRuns) AddService(w, FirebirdServer, "", 3, ServiceState::Running);
         GuardianStartsServer(w);
         if (!row.firebirdInstalled) {
-            w.AddFile("firebird-2.5.1.exe");
+            InstallerInCurrentFolder(w);
             InstallerInstallsFirebird(w);
         }
-        EXPECT_EQ(RunSilent(w), row.exitCode);
+        EXPECT_EQ(RunSilent(w, KnowsTheInstaller), row.exitCode);
         EXPECT_TRUE(w.shownBoxes.empty());
         EXPECT_EQ(w.waitingShowCount, 0);
         if (*row.question) {
@@ -86,11 +96,13 @@ TEST(SilentRun, EveryRowOfTheDecisionTable) {
         }
         if (row.installerWaited) {
             ASSERT_EQ(w.session.waitedPrograms.size(), 1u);
-            EXPECT_EQ(w.session.waitedPrograms[0].file, "firebird-2.5.1.exe");
-            EXPECT_EQ(w.session.waitedPrograms[0].parameters, "/SILENT /COPYFBCLIENT");
-            EXPECT_EQ(w.session.waitedPrograms[0].timeoutMs, 15u * 60 * 1000);
-            EXPECT_TRUE(w.startedPrograms.empty());
-            EXPECT_TRUE(Logged(w, "Instalator firebird-2.5.1.exe zakończył pracę z kodem 0"));
+            EXPECT_EQ(w.session.waitedPrograms[0].file, InAdmin);
+            EXPECT_EQ(w.session.waitedPrograms[0].parameters, SilentSwitches);
+            EXPECT_EQ(w.session.waitedPrograms[0].timeoutMs, 9u * 60 * 1000);
+            ASSERT_EQ(w.startedPrograms.size(), 1u);  // through the hold, never by name
+            EXPECT_EQ(w.startedPrograms[0].folder, "C:\\ProgramData\\Ustawnik\\instalator");
+            EXPECT_FALSE(w.Held(InAdmin));  // let go once it ended
+            EXPECT_TRUE(Logged(w, "Instalator " + InAdmin + " zakończył pracę z kodem 0"));
         } else {
             EXPECT_TRUE(w.session.waitedPrograms.empty());
         }
@@ -131,7 +143,7 @@ TEST(SilentRun, AnErrorThatStopsTheRunEndsWithOneAndItsTextInTheLog) {
     SimulatedWindows w;
     EmbedPayloads(w);
     RunInterBaseServices(w);
-    w.AddFile("firebird-2.5.1.exe");
+    InstallerInCurrentFolder(w);
     // Firebird's key cannot be created: the switch stops at its first write.
     w.refusedRegistryWrites["software\\firebird project\\firebird server\\instances"] = "Odmowa dostępu.";
     EXPECT_EQ(RunSilent(w), 1);
@@ -139,14 +151,86 @@ TEST(SilentRun, AnErrorThatStopsTheRunEndsWithOneAndItsTextInTheLog) {
     EXPECT_TRUE(Logged(w, "Błąd przerwał pracę: Odmowa dostępu."));
 }
 
-TEST(SilentRun, AnInstallerStillRunningAfterFifteenMinutesIsLoggedAndTheProblemRemains) {
+// The installer's end decides the run: 0 goes on to the last diagnosis, a
+// restart it asks for ends with 3010, anything else (or an installer still
+// running after nine minutes, left to run) with 1.
+TEST(SilentRun, TheInstallersEndDecidesTheRun) {
+    struct Case {
+        const char* name;
+        ProgramExit exit;
+        const char* setupLog;  // what the installer writes to its log; nullptr: nothing
+        int exitCode;
+        const char* logged;
+        bool lastDiagnosis;
+    };
+    const Case cases[] = {
+        {"0", {true, 0}, "Log opened.\r\nNeed to restart Windows? No\r\n", 0, " zakończył pracę z kodem 0", true},
+        {"0, restart in its log", {true, 0}, "Log opened.\r\nNeed to restart Windows? Yes\r\n", 3010,
+         " zakończył pracę z kodem 0; według jego dziennika wymagane ponowne uruchomienie komputera", true},
+        {"4", {true, 4}, nullptr, 1, " zakończył pracę z kodem 4 (błąd krytyczny podczas instalacji)", false},
+        {"1", {true, 1}, nullptr, 1, " zakończył pracę z kodem 1 (instalator nie mógł się uruchomić)", false},
+        {"8", {true, 8}, nullptr, 3010,
+         " zakończył pracę z kodem 8 (instalacji nie można wykonać przed ponownym uruchomieniem komputera); "
+         "wymagane ponowne uruchomienie komputera",
+         false},
+        {"still running", {false, 0}, nullptr, 1, " nie zakończył pracy w ciągu 9 minut; pozostaje uruchomiony",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        InstallerInCurrentFolder(w);
+        const char* setupLog = c.setupLog;
+        w.session.whileProgramRuns = [&](const SimulatedSession::WaitedProgram&) {
+            InstallFirebird(w);
+            AddService(w, FirebirdGuardian, "\"" + FirebirdDir + "\\bin\\FBGuard.EXE\" -s", 2, ServiceState::Running);
+            AddService(w, FirebirdServer, "\"" + FirebirdDir + "\\bin\\FBServer.EXE\" -s -g", 3,
+                       ServiceState::Running);
+            ClientLibrary(w, ServerVersion);
+            if (setupLog) w.session.logFiles[SetupLog] = setupLog;
+        };
+        w.session.programExit = c.exit;
+        EXPECT_EQ(RunSilent(w, KnowsTheInstaller), c.exitCode);
+        EXPECT_TRUE(Logged(w, "Instalator " + InAdmin + c.logged));
+        EXPECT_EQ(Logged(w, "Ostatnia diagnoza"), c.lastDiagnosis);
+        EXPECT_TRUE(Logged(w, "Koniec, kod wyjścia " + std::to_string(c.exitCode)));
+        EXPECT_FALSE(Logged(w, "Błąd przerwał pracę"));
+        EXPECT_EQ(w.Held(InAdmin), !c.exit.finished);  // left running, still held
+    }
+}
+
+// A log that an earlier installer left is set aside, so it cannot speak for
+// this one; its switches name the log's place, quoted when it holds blanks.
+TEST(SilentRun, TheSetupLogIsItsOwnAndNamedInTheSwitches) {
     SimulatedWindows w;
     EmbedPayloads(w);
-    w.AddFile("firebird-2.5.1.exe");
-    w.session.programExit = ProgramExit{false, 0};
-    EXPECT_EQ(RunSilent(w), 2);
-    EXPECT_TRUE(Logged(w, "Instalator firebird-2.5.1.exe nie zakończył pracy w ciągu 15 minut"));
-    EXPECT_TRUE(Logged(w, "Ostatnia diagnoza: Problem z konfiguracją; opis: Nie można wczytać"));
+    InstallerInCurrentFolder(w);
+    InstallerInstallsFirebird(w);
+    w.session.logFiles[SetupLog] = "Need to restart Windows? Yes\r\n";
+    EXPECT_EQ(RunSilent(w, KnowsTheInstaller), 0);
+    EXPECT_EQ(w.session.logFiles["C:\\ProgramData\\Ustawnik\\instalator.1.log"], "Need to restart Windows? Yes\r\n");
+
+    EXPECT_EQ(SilentInstallerSwitches("C:\\Dane programów\\Ustawnik\\instalator.log"),
+              "/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP- /COPYFBCLIENT "
+              "/LOG=\"C:\\Dane programów\\Ustawnik\\instalator.log\"");
+    EXPECT_EQ(SilentInstallerSwitches(""), "/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP- /COPYFBCLIENT");
+}
+
+TEST(SilentRun, SetupLogLinesThatAskForARestart) {
+    struct Case {
+        const char* log;
+        bool restart;
+    } cases[] = {
+        {"2026-12-16 10:30:05.042   Need to restart Windows? Yes\r\n", true},
+        {"Need to restart Windows? yes", true},
+        {"a\nNeed to restart Windows? No\nb", false},
+        {"Restart needed? Yes\r\n", true},
+        {"Dest filename: C:\\restart.txt? Yes, it is", false},
+        {"Installation process succeeded.", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SetupLogAsksForRestart(c.log), c.restart) << c.log;
 }
 
 // The CD is chosen only when a drive holds the installer; otherwise the
@@ -157,11 +241,11 @@ TEST(SilentRun, CdWhenOneHoldsTheInstallerElseTheDownload) {
         EmbedPayloads(w);
         w.driveTypes['D'] = 5;
         w.driveTypes['E'] = 5;
-        w.AddFileInFolders("E:\\instal\\firebird-2.5.1.exe");
+        w.AddFileInFolders("E:\\instal\\firebird-2.5.1.exe", Installer);
         InstallerInstallsFirebird(w);
-        EXPECT_EQ(RunSilent(w), 0);
+        EXPECT_EQ(RunSilent(w, KnowsTheInstaller), 0);
         ASSERT_EQ(w.session.waitedPrograms.size(), 1u);
-        EXPECT_EQ(w.session.waitedPrograms[0].file, "E:\\instal\\firebird-2.5.1.exe");
+        EXPECT_EQ(w.session.waitedPrograms[0].file, InAdmin);
         EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Serwer Firebird może być uruchomiony z płyty CD"));
         EXPECT_TRUE(w.httpRequests.empty());
     }
@@ -181,7 +265,7 @@ TEST(SilentRun, CdWhenOneHoldsTheInstallerElseTheDownload) {
         EXPECT_TRUE(w.session.waitedPrograms.empty());
         EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Czy chcesz pobrać serwer Firebird z internetu?\", odpowiedź: Tak"));
         EXPECT_TRUE(Logged(w, "Pobrano http://download.invalid/_fb_files/firebird-2.5.1.exe: 300 B"));
-        EXPECT_TRUE(Logged(w, "Suma SHA-256 pliku C:\\Users\\admin\\AppData\\Local\\Temp\\firebird-2.5.1.exe.part: "));
+        EXPECT_TRUE(Logged(w, "Suma SHA-256 pliku " + InAdmin + ".part: "));
         EXPECT_TRUE(Logged(w, "Błąd przerwał pracę: Pobrany plik nie jest instalatorem"));
     }
 }
@@ -196,13 +280,13 @@ TEST(SilentRun, AVerifiedDownloadIsStartedWhileHeldAndWaitedFor) {
     w.httpAnswer.body = installer;
     InstallerInstallsFirebird(w);
     RunSilent(w, [&](TfrmMain& f) { f.InstallerSha256 = Sha256Hex(installer); });
-    const std::string target = "C:\\Users\\admin\\AppData\\Local\\Temp\\firebird-2.5.1.exe";
+    const std::string target = InAdmin;
     ASSERT_EQ(w.session.waitedPrograms.size(), 1u);
     EXPECT_EQ(w.session.waitedPrograms[0].file, target);
-    EXPECT_EQ(w.session.waitedPrograms[0].parameters, "/SILENT /COPYFBCLIENT");
+    EXPECT_EQ(w.session.waitedPrograms[0].parameters, SilentSwitches);
     EXPECT_TRUE(Logged(w, "Suma SHA-256 pliku " + target + ".part: " + Sha256Hex(installer) +
                               ", zgodna z sumą instalatora"));
-    EXPECT_TRUE(Logged(w, "Uruchomienie instalatora " + target + " z przełącznikami \"/SILENT /COPYFBCLIENT\""));
+    EXPECT_TRUE(Logged(w, "Uruchomienie instalatora " + target + " z przełącznikami \"" + SilentSwitches + "\""));
     EXPECT_TRUE(Logged(w, "Instalator " + target + " zakończył pracę z kodem"));
 }
 
@@ -222,6 +306,10 @@ TEST(SilentRun, FixedAnswers) {
         {"Czy chcesz pobrać serwer Firebird z internetu?", "Pytanie", 0x24, false, mb::IdYes},
         {"Włączono tryp NAPRAWY\rCzy chcesz kontynuować?", "Pytanie", 0x24, true, mb::IdNo},
         {"Jakieś inne pytanie?", "Pytanie", 0x24, true, mb::IdNo},
+        {"Plik \"D:\\firebird-2.5.1.exe\" nie jest instalatorem serwera Firebird znanym programowi: ...\rUruchomić mimo "
+         "to?",
+         "Pytanie", 0x134, true, mb::IdNo},
+        {"Plik \"x\" ...\rUruchomić mimo to?", "Uwaga", 0x134, true, mb::IdNo},
         {"Brak pliku:\rC:\\x", "Błąd", 0x10, false, mb::IdOk},
     };
     for (const auto& c : cases) {
@@ -276,6 +364,85 @@ TEST(SilentRun, TheLastDiagnosisWaitsForTheServerTheGuardianStarts) {
         EXPECT_EQ(RunCommandLine({"-SILENT"}, p, [](TfrmMain&) { return -1; }), c.exitCode);
         EXPECT_EQ(w.pausedMilliseconds, c.pausedMs);
         EXPECT_EQ(Logged(w, "Serwer Firebird nie uruchomił się w ciągu 30 s"), c.exitCode != 0);
+    }
+}
+}  // namespace
+
+namespace {
+// Unattended, the machine's proxy serves SYSTEM, and the log says which was used.
+TEST(SilentRun, TheDownloadUsesTheMachinesProxyAndSaysSo) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    w.AddDirectory("C:\\Users\\admin\\AppData\\Local\\Temp");
+    w.httpAnswer.body = Installer;
+    w.machineProxy = "proxy.firma.example:3128";
+    InstallerInstallsFirebird(w);
+    EXPECT_EQ(RunSilent(w, KnowsTheInstaller), 0);
+    ASSERT_EQ(w.httpRequests.size(), 1u);
+    EXPECT_EQ(w.httpRequests[0].proxyHost, "proxy.firma.example");
+    EXPECT_TRUE(Logged(w, "Pobieranie http://download.invalid/_fb_files/firebird-2.5.1.exe: serwer proxy komputera "
+                          "(WinHTTP) proxy.firma.example:3128"));
+}
+
+// A file under the installer's name that is not the maker's: unattended it
+// is never started, the log says why, and the next sources are tried.
+TEST(SilentRun, AnUnknownInstallerIsNeverStartedAndTheNextSourceServes) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    const std::vector<std::uint8_t> foreign(300, 0x11);
+    w.AddFileInFolders("firebird-2.5.1.exe", foreign);
+    w.AddFileInFolders("C:\\Users\\admin\\AppData\\Local\\Temp\\firebird-2.5.1.exe", foreign);
+    w.httpAnswer.body = Installer;
+    InstallerInstallsFirebird(w);
+    EXPECT_EQ(RunSilent(w, KnowsTheInstaller), 0);
+    EXPECT_TRUE(w.shownBoxes.empty());
+    EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Plik \"firebird-2.5.1.exe\" nie jest instalatorem serwera Firebird "
+                          "znanym programowi: jego suma kontrolna SHA-256 jest inna niż oczekiwana.\\rUruchomić mimo "
+                          "to?\", odpowiedź: Nie"));
+    EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Plik \"C:\\Users\\admin\\AppData\\Local\\Temp\\firebird-2.5.1.exe\" nie "
+                          "jest instalatorem"));
+    ASSERT_EQ(w.startedPrograms.size(), 1u);  // the download
+    EXPECT_EQ(w.startedPrograms[0].file, InAdmin);
+    EXPECT_EQ(w.FileContents(InAdmin), Installer);
+    EXPECT_EQ(w.httpRequests.size(), 1u);
+}
+
+// Without a digest in the build nothing is started unattended: no copy, no
+// download.
+TEST(SilentRun, WithoutADigestNothingIsStarted) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    InstallerInCurrentFolder(w);
+    EXPECT_EQ(RunSilent(w, [](TfrmMain& f) { f.InstallerSha256.clear(); }), 1);
+    EXPECT_TRUE(w.startedPrograms.empty());
+    EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Plik \"firebird-2.5.1.exe\" nie jest instalatorem serwera Firebird "
+                          "znanym programowi: w programie brak sumy kontrolnej SHA-256"));
+    EXPECT_TRUE(Logged(w, "Błąd przerwał pracę: Nie można sprawdzić instalatora serwera Firebird pobranego z internetu"));
+}
+
+// -AUTO asks as the window does: Yes starts the copy from the
+// administrators' folder with the window's switches, No starts nothing.
+TEST(AutomaticRun, AnUnknownInstallerIsStartedOnlyOnYes) {
+    for (const int answer : {mb::IdYes, mb::IdNo}) {
+        SCOPED_TRACE(answer);
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        w.AddFileInFolders("firebird-2.5.1.exe", std::vector<std::uint8_t>(300, 0x11));
+        w.boxAnswers = {mb::IdYes, answer, mb::IdNo, mb::IdNo};  // install; run anyway; CD; download
+        Platform p = w.platform();
+        EXPECT_EQ(RunCommandLine({"-AUTO"}, p, [](TfrmMain&) -> int { throw std::logic_error("no window"); },
+                                 KnowsTheInstaller),
+                  0);
+        ASSERT_GE(w.shownBoxes.size(), 2u);
+        EXPECT_TRUE(w.shownBoxes[1].text.ends_with("\rUruchomić mimo to?")) << w.shownBoxes[1].text;
+        if (answer == mb::IdYes) {
+            ASSERT_EQ(w.startedPrograms.size(), 1u);
+            EXPECT_EQ(w.startedPrograms[0].file + " " + w.startedPrograms[0].parameters,
+                      InAdmin + " /SILENT /COPYFBCLIENT");
+            EXPECT_TRUE(w.session.waitedPrograms.empty());  // nobody waits in this way
+        } else {
+            EXPECT_TRUE(w.startedPrograms.empty());
+        }
     }
 }
 }  // namespace

@@ -5,8 +5,9 @@
 #             installed beside it: -SILENT switches with no window at any
 #             time, exit 0, the default action log naming each step
 #   bare      nothing installed, the installer stand-in in the current folder:
-#             -SILENT starts it with "/SILENT /COPYFBCLIENT", waits for it,
-#             logs its exit code, and ends with the last diagnosis's code (2)
+#             -SILENT starts its checked copy from the administrators' folder
+#             with the silent switches, waits for it, logs its exit code (3)
+#             and ends with 1
 #   status    -STATUS=FOLDER\ on both states: the file parses as JSON and its
 #             verdict is the one the window shows, as is that of -STATUS to a
 #             redirected standard output; -STATUS is timed against the window's
@@ -45,7 +46,8 @@ expect_logged() {  # expect_logged NAME EVENT...: each event in order
     rest=$(log_file)
     for event in "$@"; do
         grep -qF -- "$event" <<<"$rest" || fail "$name: the log lacks \"$event\" (in order): $(log_file)"
-        rest=$(awk -v e="$event" 'found { print } !found && index($0, e) { found = 1 }' <<<"$rest")
+        # Through the environment: awk -v would read the backslashes of a path as escapes.
+        rest=$(e="$event" awk 'found { print } !found && index($0, ENVIRON["e"]) { found = 1 }' <<<"$rest")
     done
 }
 
@@ -135,15 +137,16 @@ started_pids+=("$program_pid")
 wait_exit "$program_pid" 120
 run_time=$(seconds_since "$start")
 unset USTAWNIK_INSTALLER_RUN_MS USTAWNIK_INSTALLER_EXIT_CODE
-[ "$exit_status" -eq 2 ] || fail "bare: exit code $exit_status, expected 2 (the stand-in installs nothing): $(log_file)"
+[ "$exit_status" -eq 1 ] || fail "bare: exit code $exit_status, expected 1 (the stand-in ends with 3): $(log_file)"
 stop_watcher bare
-[ -f "$record" ] && tr -d '\r' <"$record" | grep -q $'firebird-2.5.1.exe\t/SILENT /COPYFBCLIENT$' ||
+[ -f "$record" ] && tr -d '\r' <"$record" |
+    grep -qF $'C:\\ProgramData\\Ustawnik\\instalator\\firebird-2.5.1.exe\t/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP- /COPYFBCLIENT /LOG=C:\\ProgramData\\Ustawnik\\instalator.log' ||
     fail "bare: the installer was not started with its switches: $(cat "$record" 2>/dev/null)"
 awk -v t="$run_time" 'BEGIN { exit !(t >= 1.5) }' || fail "bare: ended after $run_time s, before the installer did"
 expect_logged bare "Komunikat \"Pytanie\": \"Program zainstaluje serwer Firebird." \
-    "Uruchomienie instalatora firebird-2.5.1.exe z przełącznikami \"/SILENT /COPYFBCLIENT\"" \
-    "Instalator firebird-2.5.1.exe zakończył pracę z kodem 3" \
-    "Ostatnia diagnoza: Problem z konfiguracją" "Koniec, kod wyjścia 2"
-echo "bare: the installer was started and waited for (${run_time} s), exit 2"
+    "Uruchomienie instalatora C:\\ProgramData\\Ustawnik\\instalator\\firebird-2.5.1.exe z przełącznikami \"/VERYSILENT" \
+    "Instalator C:\\ProgramData\\Ustawnik\\instalator\\firebird-2.5.1.exe zakończył pracę z kodem 3" \
+    "Koniec, kod wyjścia 1"
+echo "bare: the installer was started and waited for (${run_time} s), exit 1"
 status_against_window bare 2
 echo "fleet: all checks passed"

@@ -3,11 +3,13 @@
 # in fresh copies of the test prefix:
 #   cd        two drive letters mapped as CD-ROM drives, each holding the
 #             installer stand-in in a nested folder: the link, Yes to the CD
-#             question, both stand-ins start with the switches
+#             question; the first drive's copy, checked in the
+#             administrators' folder, starts from there with the switches
 #   download  the prefix user's proxy settings point at a loopback proxy that
 #             serves the stand-in slowly: the automatic configuration answered
 #             Yes, No to the CD, Yes to the download; the progress window is
 #             photographed with its bar; the stand-in runs with the switches
+#             from C:\ProgramData\Ustawnik\instalator
 #   cancel    the link with the proxy serving the stand-in over 20 s: the
 #             progress window's "Anuluj" button, then Esc in a second run;
 #             the window goes at once, no error box, nothing started or left
@@ -65,7 +67,13 @@ close_window() {
     [ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
 }
 
-temp_installer() { find "$WINEPREFIX/drive_c/users" -ipath '*/temp/firebird-2.5.1.exe*' 2>/dev/null; }
+admin='C:\ProgramData\Ustawnik\instalator'
+# What the download left: the administrators' folder, and nothing in the
+# user's temporary folder.
+temp_installer() {
+    find "$WINEPREFIX/drive_c/users" -ipath '*/temp/firebird-2.5.1.exe*' 2>/dev/null
+    find "$WINEPREFIX/drive_c/ProgramData/Ustawnik/instalator" -iname 'firebird-2.5.1.exe*' 2>/dev/null
+}
 
 cd_question="Serwer Firebird może być uruchomiony z płyty CD lub z internetu."
 download_question="Czy chcesz pobrać serwer Firebird z internetu?"
@@ -87,13 +95,14 @@ start_ustawnik cd
 wait_for_main_window 30
 wintool link "$title" "Uruchom instalator serwera Firebird" || fail "cd: cannot click the link"
 answer Pytanie 6 "$cd_question" 20
-wait_records 2 20
-expected="P:\\Instalki\\Firebird 2.5\\firebird-2.5.1.exe	/SILENT /COPYFBCLIENT
-R:\\a\\b\\c\\firebird-2.5.1.exe	/SILENT /COPYFBCLIENT"
-[ "$(records | sort)" = "$expected" ] || fail "cd: started $(records)"
+wait_records 1 20
+sleep 1  # one installer per click: no second one follows
+[ "$(records)" = "$admin\\firebird-2.5.1.exe	/SILENT /COPYFBCLIENT" ] || fail "cd: started $(records)"
+cmp -s "$standin" "$WINEPREFIX/drive_c/ProgramData/Ustawnik/instalator/firebird-2.5.1.exe" ||
+    fail "cd: the started copy differs"
 wintool gone "Proszę czekać..." 5 || fail "cd: the progress window stayed"
 close_window
-echo "cd: both installers started from the CD drives P: and R:"
+echo "cd: the installer on P: started from its checked copy in $admin"
 
 # --- the download through the proxy ----------------------------------------------
 workstation download
@@ -116,15 +125,12 @@ read -r x y w h <"$work/wintool.out"
 import -window root -crop "${w}x${h}+${x}+${y}" +repage "$screenshot" 2>/dev/null || fail "no screenshot"
 wait_records 1 30
 line=$(records)
-case "$line" in
-*'\Temp\firebird-2.5.1.exe	/SILENT /COPYFBCLIENT') ;;
-*) fail "download: started $line" ;;
-esac
+[ "$line" = "$admin\\firebird-2.5.1.exe	/SILENT /COPYFBCLIENT" ] || fail "download: started $line"
 wintool gone "Proszę czekać..." 5 || fail "download: the progress window stayed"
 grep -q "^GET http://download.invalid:80/_fb_files/firebird-2.5.1.exe HTTP/1.1" "$proxy_dir/requests.log" ||
     fail "download: the proxy saw $(head -n 1 "$proxy_dir/requests.log")"
 [ -z "$(temp_installer | grep -i '\.part$' || true)" ] || fail "download: a partial file stayed"
-cmp -s "$standin" "$(temp_installer)" || fail "download: the saved installer differs"
+cmp -s "$standin" "$(temp_installer)" || fail "download: the saved installer differs: $(temp_installer)"
 close_window
 echo "download: the stand-in ran with /SILENT /COPYFBCLIENT; progress window in $screenshot"
 

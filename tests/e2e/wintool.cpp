@@ -36,6 +36,8 @@
 //                                 point of the screen, through the system's input queue
 //   wintool fileicon FILE         the sizes in the file's first icon group, the one the
 //                                 shell shows, one per line
+//   wintool winhttpproxy PROXY    sets the machine's proxy of the system's HTTP client, as
+//                                 "netsh winhttp set proxy" does; "-" for a direct connection
 //   wintool answer TITLE ID SECONDS  a message box TITLE: prints its texts and presses
 //                                 the button ID (1 OK, 6 Yes, 7 No); 1 when none came
 //   wintool press TITLE TEXT      clicks the button (or check box) TEXT of the window TITLE
@@ -46,6 +48,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <winhttp.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -462,6 +465,13 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argv[1];
     const wchar_t* title = argv[2];
 
+    if (argc == 3 && command == L"winhttpproxy") {
+        WINHTTP_PROXY_INFO info{};
+        const bool direct = std::wstring(argv[2]) == L"-";
+        info.dwAccessType = direct ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+        info.lpszProxy = direct ? nullptr : argv[2];
+        return WinHttpSetDefaultProxyConfiguration(&info) ? 0 : 1;
+    }
     if (argc == 4 && command == L"wait")
         return PollFor(_wtof(argv[3]), [&] {
             const HWND h = TopLevel(title);

@@ -392,18 +392,23 @@ public:
                 if (platform.Fault("HeldRename") != Outcome::Pass) throw platform.Injected("HeldRename");
                 file->RenameTo(to);
             }
-            void Start(const std::string& parameters) override {
-                switch (platform.Fault("HeldStart")) {
-                case Outcome::Pass: break;
-                case Outcome::Fail: return;
-                case Outcome::Raise: throw platform.Injected("HeldStart");
-                }
-                file->Start(parameters);
+            // Failing, the start raises: there is no process to give back.
+            std::unique_ptr<RunningProgram> Start(const std::string& parameters) override {
+                if (platform.Fault("HeldStart") != Outcome::Pass) throw platform.Injected("HeldStart");
+                return file->Start(parameters);
             }
             FaultyPlatform& platform;
             std::unique_ptr<HeldFile> file;
         };
         return std::make_unique<Held>(*this, inner_.Hold(path));
+    }
+    std::optional<std::string> MachineProxy() override {
+        switch (Fault("MachineProxy")) {
+        case Outcome::Pass: break;
+        case Outcome::Fail: return std::nullopt;
+        case Outcome::Raise: throw Injected("MachineProxy");
+        }
+        return inner_.MachineProxy();
     }
     void ProcessMessages() override {
         if (Fault("ProcessMessages") == Outcome::Raise) throw Injected("ProcessMessages");

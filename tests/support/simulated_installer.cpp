@@ -85,7 +85,7 @@ void SimulatedWindows::Get(const HttpGetRequest& request, HttpBodySink& sink) {
 
 void SimulatedWindows::Open(const std::string& file, const std::string& parameters) {
     calls.push_back("ShellOpen " + file + " " + parameters);
-    startedPrograms.push_back({file, parameters});
+    startedPrograms.push_back({file, parameters, ""});
 }
 
 unsigned SimulatedWindows::DriveType(const std::string& root) {
@@ -153,11 +153,7 @@ public:
         path_ = path;
         w_.heldFiles_.insert(SimulatedWindows::Fold(path_));
     }
-    void Start(const std::string& parameters) override {
-        if (w_.beforeHeldStart) w_.beforeHeldStart();
-        w_.calls.push_back("HeldStart " + path_ + " " + parameters);
-        w_.startedPrograms.push_back({path_, parameters});
-    }
+    std::unique_ptr<RunningProgram> Start(const std::string& parameters) override;
 
 private:
     void Release() {
@@ -168,13 +164,57 @@ private:
     std::string path_;
 };
 
+// The started program: waiting for it is the session's wait.
+class SimulatedRunningProgram final : public RunningProgram {
+public:
+    SimulatedRunningProgram(SimulatedWindows& w, std::string file, std::string parameters)
+        : w_(w), file_(std::move(file)), parameters_(std::move(parameters)) {}
+    ProgramExit Wait(std::uint32_t timeoutMs) override {
+        const ProgramExit exit = w_.session.WaitFor(file_, parameters_, timeoutMs);
+        if (exit.finished) w_.EndProgram(file_);
+        return exit;
+    }
+
+private:
+    SimulatedWindows& w_;
+    std::string file_, parameters_;
+};
+
+std::unique_ptr<RunningProgram> SimulatedHeldFile::Start(const std::string& parameters) {
+    if (w_.beforeHeldStart) w_.beforeHeldStart();
+    w_.calls.push_back("HeldStart " + path_ + " " + parameters);
+    if (w_.session.programStartError) throw PlatformError(*w_.session.programStartError);
+    w_.startedPrograms.push_back({path_, parameters, ParentOf(path_)});
+    w_.heldFiles_.insert(SimulatedWindows::Fold(path_));
+    w_.runningHolds_.push_back(path_);
+    return std::make_unique<SimulatedRunningProgram>(w_, path_, parameters);
+}
+
+void SimulatedWindows::EndProgram(const std::string& program) {
+    const std::string path = program;  // it may be the entry removed below
+    const auto running = std::find(runningHolds_.begin(), runningHolds_.end(), path);
+    if (running == runningHolds_.end()) return;
+    runningHolds_.erase(running);
+    const auto held = heldFiles_.find(Fold(path));
+    if (held != heldFiles_.end()) heldFiles_.erase(held);
+}
+
+void SimulatedWindows::EndStartedPrograms() {
+    while (!runningHolds_.empty()) EndProgram(runningHolds_.front());
+}
+
+std::optional<std::string> SimulatedWindows::MachineProxy() {
+    calls.push_back("MachineProxy");
+    return machineProxy;
+}
+
 std::unique_ptr<HeldFile> SimulatedWindows::Hold(const std::string& path) {
     calls.push_back("Hold " + path);
     const std::string p = Fold(path);
     if (linkFiles.count(p)) throw PlatformError("Plik \"" + path + "\" jest dowiązaniem.", 4390);
     if (!files_.count(p) || unreadableFiles.count(p))
         throw PlatformError("Nie można otworzyć pliku \"" + path + "\".", 5);
-    if (lockedFiles_.count(p))
+    if (lockedFiles_.count(p) || heldFiles_.count(p))
         throw PlatformError("Nie można otworzyć pliku \"" + path + "\". Plik jest używany przez inny proces.", 32);
     return std::make_unique<SimulatedHeldFile>(*this, path);
 }

@@ -16,6 +16,7 @@ void SimulatedSession::CreateProtectedFolder(const std::string& path) {
     if (logStorageError) throw PlatformError(*logStorageError);
     if (Under(refusedFolders, path)) throw PlatformError("Odmowa dostępu.");
     protectedFolders.insert(path);
+    if (folderCreated) folderCreated(path);
 }
 
 std::uint64_t SimulatedSession::FileSize(const std::string& path) {
@@ -39,6 +40,13 @@ void SimulatedSession::Rotate(const std::string& path, const std::string& older)
     rotations.push_back(path + " -> " + older);
 }
 
+std::optional<std::string> SimulatedSession::ReadStart(const std::string& path, std::size_t maxBytes) {
+    if (logStorageError) throw PlatformError(*logStorageError);
+    const auto it = logFiles.find(path);
+    if (it == logFiles.end()) return std::nullopt;
+    return it->second.substr(0, maxBytes);
+}
+
 LocalTime SimulatedSession::Now() { return now; }
 std::uint32_t SimulatedSession::ProcessId() { return processId; }
 std::string SimulatedSession::UserName() { return userName; }
@@ -53,6 +61,11 @@ void SimulatedSession::WriteStandardOutput(const std::string& bytes) {
 ProgramExit SimulatedSession::StartAndWait(const std::string& file, const std::string& parameters,
                                            std::uint32_t timeoutMs) {
     if (programStartError) throw PlatformError(*programStartError);
+    return WaitFor(file, parameters, timeoutMs);
+}
+
+ProgramExit SimulatedSession::WaitFor(const std::string& file, const std::string& parameters,
+                                      std::uint32_t timeoutMs) {
     waitedPrograms.push_back({file, parameters, timeoutMs});
     if (whileProgramRuns) whileProgramRuns(waitedPrograms.back());
     return programExit;

@@ -29,6 +29,8 @@ public:
     std::set<std::string> refusedAppends;
     std::optional<std::string> logStorageError;
     std::vector<std::string> rotations;  // "from -> to"
+    // Told of each protected folder made, so the files can hold it too.
+    std::function<void(const std::string&)> folderCreated;
 
     // --- the run
     LocalTime now{2026, 12, 16, 10, 30, 5, 42, 60};
@@ -65,6 +67,7 @@ public:
     std::uint64_t FileSize(const std::string& path) override;
     void Append(const std::string& path, const std::string& bytes) override;
     void Rotate(const std::string& path, const std::string& older) override;
+    std::optional<std::string> ReadStart(const std::string& path, std::size_t maxBytes) override;
     LocalTime Now() override;
     std::uint32_t ProcessId() override;
     std::string UserName() override;
@@ -75,6 +78,9 @@ public:
     std::string TemporaryFolder() override;
     ProgramExit StartAndWait(const std::string& file, const std::string& parameters,
                              std::uint32_t timeoutMs) override;
+    // A program already started, waited for: recorded as above, the same
+    // exit given.
+    ProgramExit WaitFor(const std::string& file, const std::string& parameters, std::uint32_t timeoutMs);
 
     // The log's lines as written, without their line ends.
     std::vector<std::string> LogLines(const std::string& path) const;

@@ -273,7 +273,7 @@ void SimulatedWindows::MoveFileState(const std::string& from, const std::string&
 bool SimulatedWindows::CopyFileOver(const std::string& from, const std::string& to) {
     calls.push_back("CopyFile " + from + " " + to);
     const auto f = Fold(from), t = Fold(to);
-    if (!files_.count(f) || refusedCopyTargets.count(t) || lockedFiles_.count(t) || heldFiles_.count(t)) return false;
+    if (!files_.count(f) || unreadableFiles.count(f) || refusedCopyTargets.count(t) || lockedFiles_.count(t) || heldFiles_.count(t)) return false;
     files_[t] = files_[f];
     if (versions_.count(f))
         versions_[t] = versions_[f];

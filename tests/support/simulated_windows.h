@@ -32,6 +32,11 @@ class SimulatedWindows final : public Registry,
                                public MessagePump,
                                public TcpListeners {
 public:
+    SimulatedWindows() {
+        session.folderCreated = [this](const std::string& path) { AddDirectory(path); };
+    }
+    SimulatedWindows(const SimulatedWindows&) = delete;
+    SimulatedWindows& operator=(const SimulatedWindows&) = delete;
     Platform platform() {
         return Platform::Of(*this, network, session);
     }
@@ -171,6 +176,7 @@ public:
     struct StartedProgram {
         std::string file;
         std::string parameters;
+        std::string folder;  // its current folder; empty: the caller's
     };
     std::vector<StartedProgram> startedPrograms;
     // Links planted under these names (reparse points): a held open refuses
@@ -202,6 +208,9 @@ public:
         std::optional<std::int64_t> fillerBytes;
     };
     HttpAnswer httpAnswer;
+    // The machine's proxy setting for the system's HTTP client; nothing: a
+    // direct connection.
+    std::optional<std::string> machineProxy;
     std::vector<HttpGetRequest> httpRequests;
 
     std::vector<std::string> calls;
@@ -284,11 +293,18 @@ public:
     bool CancelRequested() override;
     void ProcessMessages() override;
     bool Held(const std::string& path) const { return heldFiles_.count(Fold(path)) > 0; }
+    std::optional<std::string> MachineProxy() override;
+    // Programs started from a held file keep it held until they end: here,
+    // when a wait sees them end, or when the test ends them all.
+    void EndStartedPrograms();
     std::vector<TcpListener> ListeningOn(std::uint16_t port) override;
 
 private:
     friend class SimulatedHeldFile;
+    friend class SimulatedRunningProgram;
     std::multiset<std::string> heldFiles_;
+    std::vector<std::string> runningHolds_;
+    void EndProgram(const std::string& path);
     void SetServiceState(const std::string& name, ServiceStatus status);
     void BeginStop(const std::string& name);
     std::map<std::string, std::deque<ServiceStatus>> pendingStatuses_;

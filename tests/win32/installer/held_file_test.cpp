@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/hashing_win32.h"
+#include "platform/win32/log_files_win32.h"
 #include "platform/win32/text.h"
 #include "tests/win32/installer/installer_test_support.h"
 #include "tests/win32/win32_test_support.h"
@@ -76,7 +77,8 @@ TEST_F(HeldInstaller, AnotherProcessCanNeitherWriteNorDeleteNorReplaceItBeforeIt
     const std::string line = ReadWholeFile(record);
     EXPECT_NE(line.find("firebird-2.5.1.exe\t/SILENT /COPYFBCLIENT"), std::string::npos) << line;
 
-    // Let go, the file is the user's again: the refusals came from the hold.
+    // Let go and ended, the file is the user's again: the refusals came from
+    // the hold.
     held.reset();
     RunOtherProcess(L"/c del /f /q " + q);
     EXPECT_TRUE(win32test::WaitUntil([&] { return !Exists(installer); }, 10s));
@@ -97,6 +99,38 @@ TEST_F(HeldInstaller, RenamedThroughItsHandleAndStartedUnderTheNewName) {
     EXPECT_NE(ReadWholeFile(record).find("\\firebird-2.5.1.exe\t/FORCE"), std::string::npos) << ReadWholeFile(record);
 }
 
+// The process the start gives is the one to wait for: its exit code comes
+// back, it ran in the folder the file lies in, and the file stays held until
+// it ends, whoever still holds the objects.
+TEST_F(HeldInstaller, StartGivesTheProcessAndTheHoldLastsUntilItEnds) {
+    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_RUN_MS", L"1500");
+    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_EXIT_CODE", L"8");
+    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_RECORD_FOLDER", L"1");
+    auto held = hashing.Hold(Narrow(installer));
+    auto running = held->Start("/VERYSILENT /SP-");
+    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_RUN_MS", nullptr);
+    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_EXIT_CODE", nullptr);
+    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_RECORD_FOLDER", nullptr);
+    EXPECT_THROW(held->Start("/again"), PlatformError);  // one start per hold
+    held.reset();
+
+    EXPECT_FALSE(running->Wait(100).finished);
+    EXPECT_FALSE(DeleteFileW(installer.c_str()));  // held while it runs
+    RunOtherProcess(L"/c move /y \"" + foreign + L"\" \"" + installer + L"\"");
+    EXPECT_TRUE(Exists(foreign));
+
+    const auto begun = std::chrono::steady_clock::now();
+    const ProgramExit exit = running->Wait(20'000);
+    ASSERT_TRUE(exit.finished);
+    EXPECT_EQ(exit.exitCode, 8u);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 10s);
+    const std::string line = ReadWholeFile(record);
+    EXPECT_NE(line.find("firebird-2.5.1.exe\t/VERYSILENT /SP-\t"), std::string::npos) << line;
+    EXPECT_NE(line.find(Narrow(folder.Path().substr(folder.Path().find_last_of(L'\\')))), std::string::npos) << line;
+    running.reset();
+    EXPECT_TRUE(win32test::WaitUntil([&] { return DeleteFileW(installer.c_str()) != FALSE; }, 10s));
+}
+
 TEST_F(HeldInstaller, MissingFilesAndFoldersAreRefused) {
     EXPECT_THROW(hashing.Hold(Narrow(folder.Path() + L"\\missing.exe")), PlatformError);
     EXPECT_THROW(hashing.Hold(Narrow(folder.Path())), PlatformError);
@@ -113,5 +147,43 @@ TEST(NewFile, AnExistingNameIsRefusedAndLeftAlone) {
     const std::wstring fresh = folder.Path() + L"\\fresh.part";
     files.CreateNewFile(Narrow(fresh), {'a', 'b', 'c'});
     EXPECT_EQ(ReadWholeFile(fresh), "abc");
+}
+}  // namespace
+
+namespace {
+// The administrators' folders: made where nothing above is a link, and the
+// installer's log read back.
+TEST(ProtectedFolder, MadeBelowPlainFoldersAndReadBack) {
+    TempFolder folder;
+    Win32LogFiles files;
+    const std::string made = Narrow(folder.Path() + L"\\Ustawnik");
+    files.CreateProtectedFolder(made);
+    files.CreateProtectedFolder(made + "\\instalator");
+    EXPECT_TRUE(GetFileAttributesW(Widen(made + "\\instalator").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_FALSE(files.ReadStart(made + "\\instalator.log", 100));
+    const std::string text = "Log opened.\r\nNeed to restart Windows? Yes\r\n";
+    const std::wstring log = folder.Create(L"Ustawnik\\instalator.log", text);
+    EXPECT_EQ(files.ReadStart(Narrow(log), 11), "Log opened.");
+    EXPECT_EQ(files.ReadStart(Narrow(log), 1000), text);
+    EXPECT_THROW(files.CreateProtectedFolder("\\\\serwer\\udzial\\Ustawnik"), PlatformError);
+}
+}  // namespace
+
+namespace {
+// A folder reached through a link is refused, wherever the link is on the way.
+TEST(ProtectedFolder, RefusedBelowALink) {
+    TempFolder folder;
+    const std::wstring target = folder.Path() + L"\\elsewhere";
+    const std::wstring link = folder.Path() + L"\\link";
+    ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+    if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
+        GTEST_SKIP() << "no directory link here: " << GetLastError();
+    // Windows reports the link as a reparse point; Wine makes it but then
+    // cannot read its attributes (error 2). Refused either way.
+    Win32LogFiles files;
+    EXPECT_THROW(files.CreateProtectedFolder(Narrow(link + L"\\Ustawnik")), PlatformError);
+    EXPECT_THROW(files.CreateProtectedFolder(Narrow(link + L"\\Ustawnik\\instalator")), PlatformError);
+    EXPECT_EQ(GetFileAttributesW((target + L"\\Ustawnik").c_str()), INVALID_FILE_ATTRIBUTES);
+    RemoveDirectoryW(link.c_str());
 }
 }  // namespace

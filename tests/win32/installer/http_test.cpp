@@ -1,6 +1,9 @@
 // The system's HTTP client through the loopback proxy of the fixture.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <winhttp.h>
+
 #include <chrono>
 #include <functional>
 
@@ -185,5 +188,29 @@ TEST_F(Http, TheCallerCanGiveUpWhileTheServerIsSilent) {
     EXPECT_LT(SecondsSince(start), 5.0);
     EXPECT_LT(back, 1.0);
     std::printf("given up: Get returned %.2f s after the sink threw\n", back);
+}
+}  // namespace
+
+namespace {
+// The machine's proxy as "netsh winhttp set proxy" leaves it; put back to a
+// direct connection afterwards (the prefix keeps HKLM).
+struct MachineProxySetting : ::testing::Test {
+    static void Set(const wchar_t* proxy) {
+        WINHTTP_PROXY_INFO info{};
+        info.dwAccessType = proxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY;
+        info.lpszProxy = const_cast<wchar_t*>(proxy);
+        ASSERT_TRUE(WinHttpSetDefaultProxyConfiguration(&info)) << GetLastError();
+    }
+    ~MachineProxySetting() override { Set(nullptr); }
+    Win32HttpClient client;
+};
+
+TEST_F(MachineProxySetting, ReadAsTheSystemsClientKeepsIt) {
+    Set(L"127.0.0.1:3128");
+    EXPECT_EQ(client.MachineProxy(), "127.0.0.1:3128");
+    Set(L"http=proxy.example:8080;https=proxy.example:8443");
+    EXPECT_EQ(client.MachineProxy(), "http=proxy.example:8080;https=proxy.example:8443");
+    Set(nullptr);
+    EXPECT_EQ(client.MachineProxy(), std::nullopt);
 }
 }  // namespace

@@ -1,0 +1,94 @@
+// Where a found installer is checked and started from: a folder of the
+// machine's data that only administrators can write, so that neither the
+// file nor anything planted beside it (a library the installer would load)
+// can come from a user. Every source is copied there first.
+#include "installer/installer_acquisition.h"
+
+#include "platform/errors.h"
+
+namespace {
+constexpr const char* DataFolderName = "Ustawnik";
+constexpr const char* InstallerFolderName = "instalator";
+constexpr const char* RunAnyway = "Uruchomić mimo to?";
+
+std::string UnknownInstallerQuestion(const std::string& source, bool digestKnown) {
+    return "Plik \"" + source + "\" nie jest instalatorem serwera Firebird znanym programowi: " +
+           (digestKnown ? "jego suma kontrolna SHA-256 jest inna niż oczekiwana."
+                        : "w programie brak sumy kontrolnej SHA-256, z którą można go porównać.") +
+           "\r" + RunAnyway;
+}
+}  // namespace
+
+std::string TInstallerAcquisition::InstallerFolder() {
+    try {
+        const std::string data = platform_.logFiles.CommonDataFolder() + "\\" + DataFolderName;
+        platform_.logFiles.CreateProtectedFolder(data);
+        const std::string folder = data + "\\" + InstallerFolderName;
+        platform_.logFiles.CreateProtectedFolder(folder);
+        return folder;
+    } catch (const PlatformError& e) {
+        throw InstallerError(std::string("Nie można przygotować folderu instalatora serwera Firebird.\r") + e.what());
+    }
+}
+
+// Only the maker's exact file is worth starting without a question; the file
+// stays held from the check to the start, so nobody can put another program
+// in its place in between.
+std::unique_ptr<HeldFile> TInstallerAcquisition::HoldVerifiedInstaller(const std::string& path) {
+    if (InstallerSha256.empty() || !platform_.files.FileExists(path)) return nullptr;
+    try {
+        auto held = platform_.hashing.Hold(path);
+        if (SameDigest(held->Sha256(), InstallerSha256)) return held;
+    } catch (const PlatformError&) {
+    }
+    return nullptr;
+}
+
+void TInstallerAcquisition::RemoveLeftover(const std::string& path) {
+    try {
+        platform_.files.RemoveFile(path);
+    } catch (const PlatformError&) {
+    }
+}
+
+// The copy is made under a name no run starts, held, checked, and only then
+// takes the installer's name. A copy that is not the maker's file is started
+// only when somebody at the machine says so: the unattended way's fixed
+// answer is No. A source that cannot be copied or read counts as absent.
+TInstallerAcquisition::SourceOutcome TInstallerAcquisition::StartCheckedCopy(const std::string& source,
+                                                                             const std::string& switches) {
+    const std::string target = InstallerFolder() + "\\" + InstallerFileName;
+    const std::string partial = target + InstallerPartialSuffix;
+    RemoveLeftover(partial);
+    if (!platform_.files.CopyFileOver(source, partial)) {
+        RemoveLeftover(partial);
+        return SourceOutcome::Absent;
+    }
+    std::unique_ptr<HeldFile> held;
+    std::string digest;
+    try {
+        held = platform_.hashing.Hold(partial);
+        digest = held->Sha256();
+    } catch (const PlatformError&) {
+        held.reset();
+        RemoveLeftover(partial);
+        return SourceOutcome::Absent;
+    }
+    if (!SameDigest(digest, InstallerSha256) &&
+        platform_.messages.Show(UnknownInstallerQuestion(source, !InstallerSha256.empty()), "Pytanie",
+                                mb::YesNo | mb::IconWarning | mb::DefButton2) != mb::IdYes) {
+        held.reset();
+        RemoveLeftover(partial);
+        return SourceOutcome::Refused;
+    }
+    try {
+        held->RenameTo(target);
+    } catch (const PlatformError& e) {
+        held.reset();
+        RemoveLeftover(partial);
+        throw InstallerError("Nie można przygotować instalatora serwera Firebird do uruchomienia.\r" +
+                             std::string(e.what()));
+    }
+    held->Start(switches);
+    return SourceOutcome::Started;
+}
