@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/win32/message_boxes_win32.h"
 #include "platform/win32/unique_handle.h"
+#include "view/win32/object_window.h"
 
 struct IconTraits {
     using Type = HICON;
@@ -23,7 +24,7 @@ using unique_hicon = UniqueHandle<IconTraits>;
 
 // The main window of `TfrmMain`: creates the real controls, forwards events to
 // the form's handlers and shows what the handlers leave in the form.
-class MainWindow {
+class MainWindow final : private ObjectWindow {
 public:
     explicit MainWindow(TfrmMain& form);
     ~MainWindow();
@@ -40,8 +41,9 @@ public:
     int RunMessageLoop();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp);
-    LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp);
+    void Attached(HWND window) override { hwnd_ = window; }
+    LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp) override;
+    void Detached() override;
 
     bool OnCreate();
     void OnSize(int width, int height);
