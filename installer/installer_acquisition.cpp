@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/paths.h"
 #include "common/uQelGlobals.h"
 #include "installer/uWaiting.h"
 #include "platform/errors.h"
@@ -14,10 +15,6 @@ constexpr const char* PleaseWait = "Proszę czekać...";
 constexpr const char* InternetSettingsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 constexpr std::size_t ProxyServerBuffer = 257;
 constexpr std::size_t ProxyEnableBuffer = 4;
-
-std::string WithTrailingDelimiter(const std::string& dir) {
-    return !dir.empty() && dir.back() == '\\' ? dir : dir + "\\";
-}
 
 // The registry's bytes as a message may show them.
 std::string Printable(const std::string& text) {
@@ -92,7 +89,7 @@ void TInstallerAcquisition::FindInstaller(const std::string& Dir, std::string& F
     platform_.pump.ProcessMessages();
     platform_.drives.VisitEntries(Dir + "*.*", [&](const FolderEntry& entry) {
         if (!entry.directory || entry.name == "." || entry.name == "..") return true;
-        FindInstaller(WithTrailingDelimiter(Dir + entry.name), Found);
+        FindInstaller(WithTrailingBackslash(Dir + entry.name), Found);
         return Found.empty();
     });
 }
