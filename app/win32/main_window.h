@@ -15,13 +15,6 @@
 #include "platform/win32/unique_handle.h"
 #include "view/win32/object_window.h"
 
-struct IconTraits {
-    using Type = HICON;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { DestroyIcon(h); }
-};
-using unique_hicon = UniqueHandle<IconTraits>;
-
 // The main window of `TfrmMain`: creates the real controls, forwards events to
 // the form's handlers and shows what the handlers leave in the form.
 class MainWindow final : private ObjectWindow {

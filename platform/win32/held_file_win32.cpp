@@ -14,13 +14,6 @@
 #include "platform/win32/unique_handle.h"
 
 namespace {
-struct NullableHandleTraits {  // CreateProcess gives NULL, not INVALID_HANDLE_VALUE
-    using Type = HANDLE;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { CloseHandle(h); }
-};
-using unique_process_handle = UniqueHandle<NullableHandleTraits>;
-
 constexpr DWORD ElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED, absent from mingw's headers
 
 [[noreturn]] void ThrowFileError(const std::string& text, DWORD code) {
@@ -88,7 +81,7 @@ public:
         PROCESS_INFORMATION started{};
         if (CreateProcessW(file.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                            &started)) {
-            unique_process_handle process(started.hProcess), thread(started.hThread);
+            unique_process process(started.hProcess), thread(started.hThread);
             return;
         }
         if (GetLastError() != ElevationRequired) return;  // not reported: as the shell's start
@@ -101,7 +94,7 @@ public:
         shell.lpFile = file.c_str();
         shell.lpParameters = arguments.c_str();
         shell.nShow = SW_SHOWNORMAL;
-        if (ShellExecuteExW(&shell)) unique_process_handle process(shell.hProcess);
+        if (ShellExecuteExW(&shell)) unique_process process(shell.hProcess);
     }
 
 private:
