@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/system_text.h"
+#include "common/paths.h"
 #include "firewall/u_WindowsFirewall.h"
 #include "netscan/uQelFoNetScan.h"
 #include "platform/errors.h"
@@ -177,14 +178,11 @@ void TfrmMain::btnFindClick() {
 }
 
 std::string TfrmMain::AddTrailingBackslash(const std::string& S) {
-    if (S.empty() || S.back() == '\\') return S;
-    return S + "\\";
+    return S.empty() ? S : WithTrailingBackslash(S);
 }
 
 std::string TfrmMain::GetTempDirectory() {
-    std::string path = platform_.system.TempPath();
-    if (path.empty() || path.back() != '\\') path += '\\';
-    return path;
+    return WithTrailingBackslash(platform_.system.TempPath());
 }
 
 std::string TfrmMain::GetSystemDir() { return platform_.system.SystemDirectory(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/paths.h"
 #include "common/uQelGlobals.h"
 #include "installer/uWaiting.h"
 #include "platform/errors.h"
@@ -17,10 +18,6 @@ constexpr std::size_t ProxyEnableBuffer = 4;
 
 std::string ProxyText(const std::string& host, std::int32_t port) {
     return port > 0 ? host + ":" + std::to_string(port) : host;
-}
-
-std::string WithTrailingDelimiter(const std::string& dir) {
-    return !dir.empty() && dir.back() == '\\' ? dir : dir + "\\";
 }
 
 // The registry's bytes as a message may show them.
@@ -97,7 +94,7 @@ void TInstallerAcquisition::FindInstaller(const std::string& Dir, std::string& F
     platform_.pump.ProcessMessages();
     platform_.drives.VisitEntries(Dir + "*.*", [&](const FolderEntry& entry) {
         if (!entry.directory || entry.name == "." || entry.name == "..") return true;
-        FindInstaller(WithTrailingDelimiter(Dir + entry.name), Found);
+        FindInstaller(WithTrailingBackslash(Dir + entry.name), Found);
         return Found.empty();
     });
 }

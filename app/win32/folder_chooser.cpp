@@ -4,11 +4,9 @@
 
 #include <memory>
 
-namespace {
-struct ItemListFree {
-    void operator()(ITEMIDLIST* item) const { CoTaskMemFree(item); }
-};
+#include "platform/win32/unique_handle.h"
 
+namespace {
 int CALLBACK SelectStart(HWND dialog, UINT message, LPARAM, LPARAM start) {
     const auto* folder = reinterpret_cast<const wchar_t*>(start);
     if (message == BFFM_INITIALIZED && folder && *folder)
@@ -26,7 +24,7 @@ std::optional<std::wstring> ChooseFolder(HWND owner, const std::wstring& prompt,
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.lpfn = SelectStart;
     info.lParam = reinterpret_cast<LPARAM>(start.c_str());
-    const std::unique_ptr<ITEMIDLIST, ItemListFree> chosen(SHBrowseForFolderW(&info));
+    const std::unique_ptr<ITEMIDLIST, CoTaskMemDeleter> chosen(SHBrowseForFolderW(&info));
     if (!chosen) return std::nullopt;
     wchar_t path[MAX_PATH] = {};
     if (!SHGetPathFromIDListW(chosen.get(), path)) return std::nullopt;

@@ -14,6 +14,7 @@
 #include "app/uMain.h"
 #include "app/win32/main_window.h"
 #include "platform/win32/text.h"
+#include "platform/win32/unique_handle.h"
 #include "app/win32/win32_platform.h"
 
 namespace {
@@ -30,10 +31,6 @@ public:
 
 private:
     HRESULT result_;
-};
-
-struct LocalFreeDeleter {
-    void operator()(LPWSTR* block) const { LocalFree(block); }
 };
 
 // The arguments after the program's own name, as UTF-8.

@@ -4,13 +4,13 @@
 
 #include "app/win32/folder_chooser.h"
 #include "common/dpi_scale.h"
-#include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_dpi.h"
 #include "resources/resource_ids.h"
+#include "view/win32/object_window.h"
 
 namespace {
-constexpr wchar_t ClassName[] = L"TfrmMain";
+const WindowClass Class{L"TfrmMain", IDC_ARROW, IDI_USTAWNIK};
 // The outer size at 96 DPI.
 constexpr int OuterWidth = 569;
 constexpr int OuterHeight = 577;
@@ -24,24 +24,6 @@ constexpr UINT_PTR TimerId = 1;
 // it went, and we can tell a move inside the window from a switch of windows.
 constexpr UINT WM_EDPATH_LEFT = WM_APP + 1;
 constexpr COLORREF HotLinkColour = RGB(255, 0, 0);
-
-void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    // The class icons are the system's defaults for the primary screen; each
-    // window sets its own for its DPI.
-    wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_USTAWNIK), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_USTAWNIK), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                               LR_SHARED));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = ClassName;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) ThrowLastError();
-}
 
 RECT ToRect(const LayoutRect& r) { return {r.x, r.y, r.right(), r.bottom()}; }
 
@@ -70,16 +52,11 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::Create(HINSTANCE instance) {
-    RegisterWindowClass(instance, WindowProc);
-    const int width = ScaleForDpi(OuterWidth, dpi_);
-    const int height = ScaleForDpi(OuterHeight, dpi_);
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     shownCaption_ = form_.Caption;
-    if (!CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, Widen(shownCaption_).c_str(),
-                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, width, height, nullptr, nullptr, instance,
-                         this))
-        ThrowLastError();
+    CreateObjectWindow(*this, Class,
+                       {Widen(shownCaption_).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
+                        ScaleForDpi(OuterWidth, dpi_), ScaleForDpi(OuterHeight, dpi_)},
+                       instance);
 }
 
 // Every event reaches the form through here: the user's input goes into the
@@ -144,21 +121,9 @@ void MainWindow::PushCaption() {
     shownCaption_ = form_.Caption;
 }
 
-LRESULT CALLBACK MainWindow::WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = h;
-        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(h, message, wp, lp);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(h, GWLP_USERDATA, 0);
-        self->hwnd_ = nullptr;
-        self->controls_.Forget();
-        return DefWindowProcW(h, message, wp, lp);
-    }
-    return self->HandleMessage(message, wp, lp);
+void MainWindow::Detached() {
+    hwnd_ = nullptr;
+    controls_.Forget();
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {

@@ -13,17 +13,11 @@
 #include "platform/message_box.h"
 #include "platform/win32/message_boxes_win32.h"
 #include "platform/win32/unique_handle.h"
-
-struct IconTraits {
-    using Type = HICON;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { DestroyIcon(h); }
-};
-using unique_hicon = UniqueHandle<IconTraits>;
+#include "view/win32/object_window.h"
 
 // The main window of `TfrmMain`: creates the real controls, forwards events to
 // the form's handlers and shows what the handlers leave in the form.
-class MainWindow {
+class MainWindow final : private ObjectWindow {
 public:
     explicit MainWindow(TfrmMain& form);
     ~MainWindow();
@@ -40,8 +34,9 @@ public:
     int RunMessageLoop();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp);
-    LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp);
+    void Attached(HWND window) override { hwnd_ = window; }
+    LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp) override;
+    void Detached() override;
 
     bool OnCreate();
     void OnSize(int width, int height);

@@ -3,15 +3,17 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "common/dpi_scale.h"
 #include "platform/win32/message_pump_win32.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_dpi.h"
 #include "resources/resource_ids.h"
+#include "view/win32/object_window.h"
 
 namespace {
-constexpr wchar_t ClassName[] = L"TFoWaiting";
+const WindowClass Class{L"TFoWaiting", IDC_WAIT};
 // The layout at 96 DPI: the client area, the heading band, the bar band and
 // the picture.
 constexpr int ClientWidth = 332, ClientHeight = 144;
@@ -23,17 +25,6 @@ constexpr int ButtonWidth = 75, ButtonHeight = 23, ButtonMargin = 8;
 constexpr int CancelButtonId = 2;  // IDCANCEL
 constexpr COLORREF TransparentColour = RGB(255, 0, 255);
 constexpr UINT WM_TAKE_FRONT = WM_APP + 1;
-
-void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_WAIT);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = ClassName;
-    RegisterClassExW(&wc);  // already registered by an earlier window: fine
-}
 
 BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
     if (IsWindowVisible(window) && IsWindowEnabled(window))
@@ -47,21 +38,20 @@ Win32WaitingWindow::~Win32WaitingWindow() { Hide(); }
 void Win32WaitingWindow::Show(const std::string& text, bool showProgress) {
     Hide();  // never two windows, never a lost one
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    RegisterWindowClass(instance, WindowProc);
     text_ = Widen(text);
     showProgress_ = showProgress;
     FClosing = false;
     cancelRequested_ = false;
     dpi_ = DpiForNewWindow();
     const int width = ScaleForDpi(ClientWidth, dpi_), height = ScaleForDpi(ClientHeight, dpi_);
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    // Owned by the window the user was working in, so that it stays above it.
-    const HWND owner = GetActiveWindow();
-    if (!CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, text_.c_str(), WS_POPUP, x, y, width, height, owner,
-                         nullptr, instance, this))
+    try {
+        // Owned by the window the user was working in, so that it stays above it.
+        CreateObjectWindow(*this, Class, {text_.c_str(), WS_POPUP, WS_EX_CONTROLPARENT, width, height, GetActiveWindow()},
+                           instance);
+    } catch (const std::exception&) {
         return;  // the operation runs without its window rather than not at all
+    }
     headingFont_.reset(CreateFontW(-ScaleForDpi(HeadingFontPixels, dpi_), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
                                EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
@@ -164,20 +154,6 @@ void Win32WaitingWindow::FormDeactivate(HWND activated) {
     if (FClosing || !activated) return;
     if (std::find(disabled_.begin(), disabled_.end(), activated) != disabled_.end())
         PostMessageW(hwnd_, WM_TAKE_FRONT, 0, 0);
-}
-
-LRESULT CALLBACK Win32WaitingWindow::WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<Win32WaitingWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = h;
-        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<Win32WaitingWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-    if (!self || message == WM_NCDESTROY) {
-        if (self) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
-        return DefWindowProcW(h, message, wp, lp);
-    }
-    return self->HandleMessage(message, wp, lp);
 }
 
 LRESULT Win32WaitingWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {

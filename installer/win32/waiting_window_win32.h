@@ -7,13 +7,14 @@
 #include "platform/waiting_window.h"
 #include "platform/win32/message_boxes_win32.h"
 #include "platform/win32/unique_handle.h"
+#include "view/win32/object_window.h"
 
 // TFoWaiting: the borderless progress window with its heading, picture and
 // optional percentage bar; work that can be given up adds a cancel button,
 // and Esc does the same. While it is shown the program's other windows take
 // no input, so a second long operation cannot start inside the first; a click
 // on them brings this window back to the front.
-class Win32WaitingWindow final : public WaitingWindow {
+class Win32WaitingWindow final : public WaitingWindow, private ObjectWindow {
 public:
     Win32WaitingWindow() = default;
     ~Win32WaitingWindow() override;
@@ -30,8 +31,9 @@ public:
     HWND Handle() const { return hwnd_; }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp);
-    LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp);
+    // The handle is forgotten only by Hide, which destroys the window.
+    void Attached(HWND window) override { hwnd_ = window; }
+    LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp) override;
     void Paint();
     void RequestCancel();
     void FormDeactivate(HWND activated);

@@ -6,37 +6,20 @@
 
 #include "common/dpi_scale.h"
 #include "platform/win32/message_boxes_win32.h"
-#include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_dpi.h"
 #include "resources/resource_ids.h"
 #include "view/win32/guarded_call.h"
+#include "view/win32/object_window.h"
 
 namespace {
-constexpr wchar_t ClassName[] = L"TQelFoNetScan";
+// The program's own icon in the caption, as in the main window.
+const WindowClass Class{L"TQelFoNetScan", IDC_ARROW, IDI_USTAWNIK};
 // The worker's call is waiting (WPARAM: its number, LPARAM: 0).
 constexpr UINT WM_NETSCAN_RUN = WM_APP + 2;
 constexpr int FirstControlId = 200;
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
-
-void RegisterWindowClass(WNDPROC proc) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = proc;
-    wc.hInstance = Instance();
-    // The program's own icon in the caption, as in the main window.
-    wc.hIcon = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_USTAWNIK), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_USTAWNIK), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                               LR_SHARED));
-    if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = ClassName;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) ThrowLastError();
-}
 
 struct ControlKind {
     const wchar_t* windowClass;
@@ -141,16 +124,11 @@ int NetScanDialog::ShowModal() {
     // The main window, also when the program is not in front.
     const HWND owner = MessageBoxOwner::Current() ? MessageBoxOwner::Current() : GetActiveWindow();
     thread_ = GetCurrentThreadId();
-    RegisterWindowClass(WindowProc);
     dpi_ = DpiForNewWindow();
-    const int width = ScaleForDpi(ScanDialogWidth, dpi_);
-    const int height = ScaleForDpi(ScanDialogHeight, dpi_);
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    if (!CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, Widen(form_.Caption).c_str(),
-                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, width, height, owner, nullptr, Instance(),
-                         this))
-        ThrowLastError();
+    CreateObjectWindow(*this, Class,
+                       {Widen(form_.Caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
+                        ScaleForDpi(ScanDialogWidth, dpi_), ScaleForDpi(ScanDialogHeight, dpi_), owner},
+                       Instance());
     // Boxes raised while the dialog is open belong to it, not to the main
     // window hidden behind it.
     const MessageBoxOwner boxOwner(hwnd_.load());
@@ -200,21 +178,9 @@ void NetScanDialog::WaitForWorker() {
     }
 }
 
-LRESULT CALLBACK NetScanDialog::WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<NetScanDialog*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = h;
-        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<NetScanDialog*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(h, message, wp, lp);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(h, GWLP_USERDATA, 0);
-        self->hwnd_ = nullptr;
-        self->controls_.fill(nullptr);
-        return DefWindowProcW(h, message, wp, lp);
-    }
-    return self->HandleMessage(message, wp, lp);
+void NetScanDialog::Detached() {
+    hwnd_ = nullptr;
+    controls_.fill(nullptr);
 }
 
 LRESULT NetScanDialog::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {

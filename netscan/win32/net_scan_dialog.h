@@ -16,11 +16,12 @@
 #include "platform/message_box.h"
 #include "platform/net_scan_window.h"
 #include "platform/win32/unique_handle.h"
+#include "view/win32/object_window.h"
 
 // The scan dialog's window: creates the real controls, forwards events to the
 // form's handlers, shows what they leave in the form, and runs the worker's
 // pieces of work on its own thread.
-class NetScanDialog final : public ScanDialogHost {
+class NetScanDialog final : public ScanDialogHost, private ObjectWindow {
 public:
     NetScanDialog(TQelFoNetScan& form, MessageBoxes& messages);
     ~NetScanDialog() override;
@@ -34,8 +35,9 @@ public:
     void RunOnDialogThread(const std::function<void()>& work) override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND h, UINT message, WPARAM wp, LPARAM lp);
-    LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp);
+    void Attached(HWND window) override { hwnd_ = window; }
+    LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp) override;
+    void Detached() override;
     bool CreateControls();
     void ApplyFont();
     void Relayout();

@@ -11,17 +11,6 @@
 #include "platform/win32/unique_handle.h"
 
 namespace {
-struct AlgorithmTraits {
-    using Type = BCRYPT_ALG_HANDLE;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { BCryptCloseAlgorithmProvider(h, 0); }
-};
-struct HashTraits {
-    using Type = BCRYPT_HASH_HANDLE;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { BCryptDestroyHash(h); }
-};
-
 void Check(NTSTATUS status, const char* step) {
     if (status < 0) {
         char text[80];
@@ -44,10 +33,10 @@ std::string Win32Hashing::FileSha256(const std::string& path) {
 std::string Sha256OfHandle(HANDLE file, const std::string& path) {
     BCRYPT_ALG_HANDLE rawAlg = nullptr;
     Check(BCryptOpenAlgorithmProvider(&rawAlg, BCRYPT_SHA256_ALGORITHM, nullptr, 0), "BCryptOpenAlgorithmProvider");
-    UniqueHandle<AlgorithmTraits> alg(rawAlg);
+    unique_bcrypt_algorithm alg(rawAlg);
     BCRYPT_HASH_HANDLE rawHash = nullptr;
     Check(BCryptCreateHash(alg.get(), &rawHash, nullptr, 0, nullptr, 0, 0), "BCryptCreateHash");
-    UniqueHandle<HashTraits> hash(rawHash);
+    unique_bcrypt_hash hash(rawHash);
 
     std::vector<UCHAR> buffer(1 << 16);
     for (;;) {

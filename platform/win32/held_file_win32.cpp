@@ -16,13 +16,6 @@
 #include "platform/win32/unique_handle.h"
 
 namespace {
-struct NullableHandleTraits {  // CreateProcess gives NULL, not INVALID_HANDLE_VALUE
-    using Type = HANDLE;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { CloseHandle(h); }
-};
-using unique_process_handle = UniqueHandle<NullableHandleTraits>;
-
 constexpr DWORD ElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED, absent from mingw's headers
 
 [[noreturn]] void ThrowFileError(const std::string& text, DWORD code) {
@@ -48,16 +41,16 @@ std::wstring FinalPath(HANDLE file, const std::string& path) {
     }
 }
 
-unique_process_handle Duplicate(HANDLE process) {
+unique_process Duplicate(HANDLE process) {
     HANDLE copy = nullptr;
     if (!DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
         ThrowLastError();
-    return unique_process_handle(copy);
+    return unique_process(copy);
 }
 
 class Win32RunningProgram final : public RunningProgram {
 public:
-    explicit Win32RunningProgram(unique_process_handle process) : process_(std::move(process)) {}
+    explicit Win32RunningProgram(unique_process process) : process_(std::move(process)) {}
     ProgramExit Wait(std::uint32_t timeoutMs) override {
         if (!process_) return ProgramExit{};  // the shell gave no process to wait for
         const DWORD waited = WaitForSingleObject(process_.get(), timeoutMs);
@@ -69,7 +62,7 @@ public:
     }
 
 private:
-    unique_process_handle process_;
+    unique_process process_;
 };
 
 // The folder the program starts in: the one it lies in ("C:\" for a root).
@@ -122,11 +115,11 @@ public:
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_SHOWNORMAL;
         PROCESS_INFORMATION started{};
-        unique_process_handle process;
+        unique_process process;
         if (CreateProcessW(file.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                            &started)) {
             process.reset(started.hProcess);
-            unique_process_handle thread(started.hThread);
+            unique_process thread(started.hThread);
         } else {
             const DWORD code = GetLastError();
             if (code != ElevationRequired) ThrowFileError("Nie można uruchomić programu \"" + path_ + "\".", code);

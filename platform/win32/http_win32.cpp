@@ -20,13 +20,6 @@
 #include "platform/win32/unique_handle.h"
 
 namespace {
-struct InternetHandleTraits {
-    using Type = HINTERNET;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { WinHttpCloseHandle(h); }
-};
-using unique_hinternet = UniqueHandle<InternetHandleTraits>;
-
 constexpr DWORD PieceSize = static_cast<DWORD>(HttpPieceBytes);
 // Each read asks for little: a read may wait until its buffer is full (Wine's
 // does), and a slow line is to be seen as it goes. Asking first how much is
@@ -48,11 +41,9 @@ std::string HttpMessage(DWORD code) {
                                  FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                              GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
                              nullptr);
+    const std::unique_ptr<wchar_t, LocalFreeDeleter> held(buffer);
     std::string text;
-    if (n != 0 && buffer != nullptr) {
-        text = Narrow(std::wstring_view(buffer, n));
-        LocalFree(buffer);
-    }
+    if (n != 0 && buffer != nullptr) text = Narrow(std::wstring_view(buffer, n));
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
     if (text.empty()) text = "Błąd HTTP " + std::to_string(code);
     return text;

@@ -24,13 +24,6 @@ constexpr const wchar_t* LogFolderAccess = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)
     throw PlatformError(std::string(what) + " \"" + path + "\". " + SystemMessage(code), code);
 }
 
-struct LocalFreeDeleter {
-    void operator()(void* block) const { LocalFree(block); }
-};
-struct CoTaskMemDeleter {
-    void operator()(wchar_t* block) const { CoTaskMemFree(block); }
-};
-
 // A folder we did not make but can use: a real directory, not a link to one.
 void RequirePlainFolder(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(Widen(path).c_str());

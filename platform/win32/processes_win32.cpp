@@ -7,15 +7,6 @@
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
 
-namespace {
-struct ProcessHandleTraits {  // CreateProcess gives NULL, not INVALID_HANDLE_VALUE
-    using Type = HANDLE;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { CloseHandle(h); }
-};
-using unique_process_handle = UniqueHandle<ProcessHandleTraits>;
-}  // namespace
-
 bool Win32Processes::Launch(const std::string& commandLine) {
     // CreateProcess may write into the command line it is given.
     const std::wstring wide = Widen(commandLine);
@@ -28,6 +19,6 @@ bool Win32Processes::Launch(const std::string& commandLine) {
     if (!CreateProcessW(nullptr, buffer.data(), &process, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
         return false;
     // The server runs on its own; nothing here waits for it.
-    unique_process_handle processHandle(started.hProcess), threadHandle(started.hThread);
+    unique_process processHandle(started.hProcess), threadHandle(started.hThread);
     return true;
 }

@@ -7,15 +7,6 @@
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
 
-namespace {
-struct ProcessHandleTraits {  // the shell gives no handle at all rather than an invalid one
-    using Type = HANDLE;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { CloseHandle(h); }
-};
-using unique_process = UniqueHandle<ProcessHandleTraits>;
-}  // namespace
-
 ProgramExit Win32ProgramWaits::StartAndWait(const std::string& file, const std::string& parameters,
                                             std::uint32_t timeoutMs) {
     const std::wstring f = Widen(file), p = Widen(parameters);

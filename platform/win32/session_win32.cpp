@@ -127,10 +127,6 @@ namespace {
 // the program from working.
 constexpr const wchar_t* MachineLockAccess = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)";
 
-struct LocalFreeDeleter {
-    void operator()(void* block) const { LocalFree(block); }
-};
-
 // A mutex, not an event: the system releases it when its holder ends
 // without releasing it, so a killed run never locks the machine for ever.
 class Win32MachineLock final : public MachineLock {

@@ -17,20 +17,6 @@ using namespace std::chrono_literals;
 constexpr UINT NotifyMessage = WM_USER + 1;
 constexpr std::uint32_t Loopback = 0x7F000001;
 
-struct SocketTraits {
-    using Type = SOCKET;
-    static Type Invalid() { return INVALID_SOCKET; }
-    static void Close(Type s) { closesocket(s); }
-};
-using unique_socket = UniqueHandle<SocketTraits>;
-
-struct EventTraits {
-    using Type = HANDLE;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { CloseHandle(h); }
-};
-using unique_event = UniqueHandle<EventTraits>;
-
 struct Winsock {
     Winsock() {
         WSADATA data;
