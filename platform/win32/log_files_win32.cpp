@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/win32/folder_takeover.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
@@ -81,6 +82,10 @@ void Win32LogFiles::CreateProtectedFolder(const std::string& path) {
     const DWORD code = GetLastError();
     if (code != ERROR_ALREADY_EXISTS) ThrowPathError("Nie można utworzyć folderu", path, code);
     RequirePlainFolder(path);
+    // Any user may make folders in ProgramData: one made before the
+    // program's first run would let its maker plant libraries beside the
+    // installer. It becomes the administrators' own, and what it held goes.
+    if (!OwnedByTrustedAccount(path)) TakeOverFolder(path, LogFolderAccess);
 }
 
 std::uint64_t Win32LogFiles::FileSize(const std::string& path) {

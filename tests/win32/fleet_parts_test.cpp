@@ -9,6 +9,7 @@
 
 #include "app/win32/win32_platform.h"
 #include "platform/errors.h"
+#include "platform/win32/folder_takeover.h"
 #include "platform/win32/text.h"
 #include "tests/win32/win32_test_support.h"
 
@@ -57,6 +58,33 @@ TEST_F(FleetParts, AHardLinkPlantedAsTheLogIsRefused) {
     ASSERT_TRUE(CreateHardLinkW(Widen(log).c_str(), victim.c_str(), nullptr));
     EXPECT_THROW(platform.logFiles.Append(log, "x\r\n"), PlatformError);
     EXPECT_EQ(Contents(Utf8(victim)), "keep");
+}
+
+// A folder a user made before the program's first run: taken over by the
+// administrators and emptied, hidden and read-only files and folders too.
+// (Whose it is cannot be shown here: under Wine every file's owner is the
+// account the program runs as, which counts as trusted.)
+TEST_F(FleetParts, AFolderTakenOverIsEmptied) {
+    const std::string folder = Path(L"Ustawnik");
+    platform.logFiles.CreateProtectedFolder(folder);
+    EXPECT_TRUE(OwnedByTrustedAccount(folder));
+    const std::wstring wide = Widen(folder);
+    temp.Create(L"Ustawnik\\version.dll", "planted");
+    ASSERT_TRUE(CreateDirectoryW((wide + L"\\podfolder").c_str(), nullptr));
+    temp.Create(L"Ustawnik\\podfolder\\a.dll", "planted");
+    const std::wstring hidden = temp.Create(L"Ustawnik\\ukryty.dll", "planted");
+    SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
+    TakeOverFolder(folder, L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FRFX;;;BU)");
+    EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = FindFirstFileW((wide + L"\\*").c_str(), &entry);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    int entries = 0;
+    do {
+        if (std::wstring(entry.cFileName) != L"." && std::wstring(entry.cFileName) != L"..") ++entries;
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    EXPECT_EQ(entries, 0);
 }
 
 TEST_F(FleetParts, AFileInPlaceOfTheFolderIsRefused) {
