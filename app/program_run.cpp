@@ -14,6 +14,7 @@
 #include "app/unchanging_platform.h"
 #include "app/verdict_log.h"
 #include "platform/drives.h"
+#include "server/service_wait.h"
 
 #ifndef USTAWNIK_VERSION
 #define USTAWNIK_VERSION "0.0.0.0"
@@ -64,24 +65,12 @@ bool InstallerOnCd(TfrmMain& form, Platform& platform) {
 // Firebird's guardian reports running before it has started the server; the
 // last diagnosis waits for the server while the guardian runs, within a bound,
 // rather than judging a workstation that is still starting.
-void WaitForFirebirdServer(TfrmMain& form, Platform& platform, ActionLog& log) {
-    constexpr unsigned StepMs = 250;
-    constexpr unsigned BoundMs = 30'000;
-    TSerwerInfo& info = *form.SerwerInfo();
-    for (unsigned waited = 0; !info.IsFirebirdRunning(); waited += StepMs) {
-        const auto guardian = platform.services.QueryStatus("FirebirdGuardianDefaultInstance");
-        const bool starting = guardian && (guardian->state == ServiceState::Running ||
-                                           guardian->state == ServiceState::StartPending);
-        if (!starting) return;
-        if (waited >= BoundMs) {
-            log.Write("Serwer Firebird nie uruchomił się w ciągu 30 s od uruchomienia strażnika");
-            return;
-        }
-        platform.system.Pause(StepMs);
-    }
+void WaitForFirebirdServer(TfrmMain& form, ActionLog& log) {
+    if (form.SerwerInfo()->WaitForFirebirdServerStart() == GuardedServerStart::TimedOut)
+        log.Write("Serwer Firebird nie uruchomił się w ciągu 30 s od uruchomienia strażnika");
 }
 
-int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& verdicts) {
+int RunSilent(TfrmMain& form, Platform&, ActionLog& log, VerdictLog& verdicts) {
     try {
         form.FormShow();
         if (form.CloseRequested) {
@@ -89,7 +78,7 @@ int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& ve
             return ExitElevationRequired;
         }
         form.btnZatwierdzClick();
-        WaitForFirebirdServer(form, platform, log);
+        WaitForFirebirdServer(form, log);
         form.RefreshStatus();
         verdicts.WriteNow(form, "Ostatnia diagnoza");
         return form.lKom.Caption == "OK" ? ExitConfigured : ExitProblemRemains;

@@ -24,6 +24,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 void TfrmMain::RefreshStatus() {
     const DiagnosisScope scope(*this);
+    // A pass after the action stands for the tick held back during it.
+    if (!ActionUnderWay() && !ModalWindowOpen()) FTickHeldBack = false;
     Diagnose();
     if (OnStatusRefreshed) OnStatusRefreshed();
 }
@@ -53,6 +55,8 @@ void TfrmMain::Diagnose() {
     if (!V.empty()) versionLabel.Caption = "Wersja: " + V;
 
     const std::string E = info.CheckClientLibrary();
+    if (const auto elsewhere = info.ClientLibraryOutsideSystemFolder())
+        add("Pominięto bibliotekę gds32.dll spoza katalogu systemowego: " + *elsewhere);
     btnCopy.Visible = false;
     if (!E.empty()) {
         add(E);

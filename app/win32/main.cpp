@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/program_run.h"
 #include "app/uMain.h"
+#include "app/win32/library_search.h"
 #include "app/win32/main_window.h"
 #include "platform/win32/text.h"
 #include "app/win32/win32_platform.h"
@@ -66,6 +67,7 @@ int Run(HINSTANCE instance, int showCommand) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    RestrictLibrarySearchToSystemFolder();
     const ComApartment com;
     const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);

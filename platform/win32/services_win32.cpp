@@ -85,6 +85,12 @@ bool Win32ServiceManager::RequestStop(const std::string& serviceName) {
     return service && ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
 }
 
+bool Win32ServiceManager::IsMarkedForDeletion(const std::string& serviceName) {
+    if (!connection_) connection_.reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!connection_) ThrowLastError();
+    return ::IsMarkedForDeletion(connection_.get(), serviceName);
+}
+
 bool Win32ServiceManager::IsRegistered(const std::string& serviceName) {
     if (OpenForControl(serviceName, SERVICE_QUERY_STATUS)) return true;
     const DWORD error = GetLastError();

@@ -36,7 +36,11 @@ TEST_F(ClientLibraryTest, VersionComparisonIsExactWithTheInterBaseSpecialCase) {
         Platform p = w.platform();
         TfrmMain f(p);
         f.edPath.Text = "C:\\Srv";
-        if (!c.server.empty()) w.SetProductVersion(std::string("C:\\Srv\\Bin\\") + c.letter + "BServer.EXE", c.server);
+        const std::string server = std::string("C:\\Srv\\Bin\\") + c.letter + "BServer.EXE";
+        if (!c.server.empty()) {
+            w.AddFile(server);
+            w.SetProductVersion(server, c.server);
+        }
         if (!c.library.empty()) w.SetProductVersion("gds32.dll", c.library);
         f.mKomunikaty.Lines.clear();
         EXPECT_EQ(f.CheckClientVersion(c.kind, c.letter, true), c.equal);

@@ -66,7 +66,7 @@ TEST(LibraryLoaderTest, TryLoadKeepsTheCallersControlWordsAndFreesTheLibrary) {
     Win32LibraryLoader loader;
     const std::wstring path = FixturePath(L"fixture_client.dll");
     SetControlWords(CallersWords);
-    EXPECT_EQ(loader.TryLoad(Utf8(path)), LibraryLoadOutcome::Loaded);
+    EXPECT_EQ(loader.TryLoadFromSystemFolder(Utf8(path)), LibraryLoadOutcome::Loaded);
     EXPECT_EQ(CurrentControlWords(), CallersWords);
     EXPECT_FALSE(IsLoaded(path));
 }
@@ -82,7 +82,7 @@ TEST(LibraryLoaderTest, WhatCannotBeLoadedFails) {
     };
     for (const std::wstring& path : cases) {
         SCOPED_TRACE(Utf8(path));
-        EXPECT_EQ(loader.TryLoad(Utf8(path)), LibraryLoadOutcome::Failed);
+        EXPECT_EQ(loader.TryLoadFromSystemFolder(Utf8(path)), LibraryLoadOutcome::Failed);
     }
 }
 
