@@ -55,8 +55,6 @@ void TfrmMain::Diagnose() {
     if (!V.empty()) versionLabel.Caption = "Wersja: " + V;
 
     const std::string E = info.CheckClientLibrary();
-    if (const auto elsewhere = info.ClientLibraryOutsideSystemFolder())
-        add("Pominięto bibliotekę gds32.dll spoza katalogu systemowego: " + *elsewhere);
     btnCopy.Visible = false;
     if (!E.empty()) {
         add(E);
@@ -75,6 +73,8 @@ void TfrmMain::Diagnose() {
         lgds32.FontColor = clGreen;
         if (!V.empty() && V != lgds32.Caption) lgds32.FontColor = clRed;
     }
+    if (const auto elsewhere = info.ClientLibraryOutsideSystemFolder())
+        add("Pominięto bibliotekę gds32.dll spoza katalogu systemowego: " + *elsewhere);
 
     if (info.IsInterBaseRunning()) {
         lIB.Caption = "włączony";
