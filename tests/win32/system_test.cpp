@@ -94,7 +94,7 @@ TEST_F(SystemTest, TheMonotonicClockFollowsThePauses) {
     const std::uint64_t start = platform.system.MonotonicMilliseconds();
     platform.system.Pause(60);
     const std::uint64_t after = platform.system.MonotonicMilliseconds();
-    EXPECT_GE(after - start, 50u);  // the tick's own resolution
+    EXPECT_GE(after - start, 40u);  // the tick moves in steps of up to 16 ms
     EXPECT_LT(after - start, 2000u);
 }
 
