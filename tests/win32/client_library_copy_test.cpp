@@ -37,8 +37,8 @@ struct ClientLibraryCopy : ::testing::Test {
     std::wstring server = temp.Path() + L"\\server";
 
     void SetUp() override {
-        // The client library the program loads: the system folder's (the
-        // test holds the prefix's state while it runs).
+        // The client library the program loads: the system folder's (every
+        // Wine test holds the prefix's state while it runs).
         Copy(FixturePath(L"fixture_client.dll"), SystemFolderFile(L"gds32.dll"));
         // A copy elsewhere to replace.
         Copy(FixturePath(L"fixture_client.dll"), temp.Path() + L"\\gds32.dll");
