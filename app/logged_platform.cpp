@@ -80,6 +80,9 @@ bool LoggedPlatform::RequestStop(const std::string& serviceName) {
 bool LoggedPlatform::IsRegistered(const std::string& serviceName) {
     return inner_.services.IsRegistered(serviceName);
 }
+bool LoggedPlatform::IsMarkedForDeletion(const std::string& serviceName) {
+    return inner_.services.IsMarkedForDeletion(serviceName);
+}
 
 std::optional<std::string> LoggedPlatform::ReadString(RootKey root, const std::string& key,
                                                       const std::string& valueName) {

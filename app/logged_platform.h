@@ -30,6 +30,7 @@ public:
     void Start(const std::string& serviceName) override;
     bool RequestStop(const std::string& serviceName) override;
     bool IsRegistered(const std::string& serviceName) override;
+    bool IsMarkedForDeletion(const std::string& serviceName) override;
 
     std::optional<std::string> ReadString(RootKey root, const std::string& key,
                                           const std::string& valueName) override;

@@ -17,6 +17,7 @@
 #include "app/verdict_log.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "server/service_wait.h"
 
 #ifndef USTAWNIK_VERSION
 #define USTAWNIK_VERSION "0.0.0.0"
@@ -67,21 +68,9 @@ bool InstallerOnCd(TfrmMain& form, Platform& platform) {
 // Firebird's guardian reports running before it has started the server; the
 // last diagnosis waits for the server while the guardian runs, within a bound,
 // rather than judging a workstation that is still starting.
-void WaitForFirebirdServer(TfrmMain& form, Platform& platform, ActionLog& log) {
-    constexpr unsigned StepMs = 250;
-    constexpr unsigned BoundMs = 30'000;
-    TSerwerInfo& info = *form.SerwerInfo();
-    for (unsigned waited = 0; !info.IsFirebirdRunning(); waited += StepMs) {
-        const auto guardian = platform.services.QueryStatus("FirebirdGuardianDefaultInstance");
-        const bool starting = guardian && (guardian->state == ServiceState::Running ||
-                                           guardian->state == ServiceState::StartPending);
-        if (!starting) return;
-        if (waited >= BoundMs) {
-            log.Write("Serwer Firebird nie uruchomił się w ciągu 30 s od uruchomienia strażnika");
-            return;
-        }
-        platform.system.Pause(StepMs);
-    }
+void WaitForFirebirdServer(TfrmMain& form, ActionLog& log) {
+    if (form.SerwerInfo()->WaitForFirebirdServerStart() == GuardedServerStart::TimedOut)
+        log.Write("Serwer Firebird nie uruchomił się w ciągu 30 s od uruchomienia strażnika");
 }
 
 // The run holds the machine's lock from before its first change (the
@@ -108,7 +97,7 @@ int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& ve
             return ExitElevationRequired;
         }
         form.btnZatwierdzClick();
-        WaitForFirebirdServer(form, platform, log);
+        WaitForFirebirdServer(form, log);
         form.RefreshStatus();
         verdicts.WriteNow(form, "Ostatnia diagnoza");
         if (silent.restartRequired) return ExitRestartRequired;
@@ -184,13 +173,14 @@ void RemoveLeftTemporaries(Platform& platform, const std::string& target) {
 // waits for it, within a bound, rather than failing the report.
 void RenameOverRetrying(Platform& platform, const std::string& from, const std::string& to) {
     constexpr unsigned StepMs = 100;
-    constexpr unsigned BoundMs = 2000;
-    for (unsigned waited = 0;; waited += StepMs) {
+    constexpr std::uint64_t BoundMs = 2000;
+    const std::uint64_t start = platform.system.MonotonicMilliseconds();
+    for (;;) {
         try {
             platform.files.RenameOver(from, to);
             return;
         } catch (const PlatformError&) {
-            if (waited >= BoundMs) throw;
+            if (platform.system.MonotonicMilliseconds() - start >= BoundMs) throw;
         }
         platform.system.Pause(StepMs);
     }

@@ -1,4 +1,5 @@
 // Making one server the active one: services, applications, folders.
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/uMain.h"
@@ -15,6 +16,7 @@ const char* const AllServices[] = {"InterBaseGuardian", "InterBaseServer", "Fire
 constexpr const char* HeldOpenAdvice =
     "Poprzednia usługa o tej nazwie jest oznaczona do usunięcia, ale wciąż otwiera ją inny program "
     "(zwykle konsola Usługi).\rNależy zamknąć ten program i ponownie uruchomić konfigurację.";
+constexpr const char* NothingChanged = "Żadna usługa nie została zatrzymana ani usunięta.";
 
 // A switch that did not happen: its text names the service and the reason,
 // and the application's error box shows it.
@@ -71,9 +73,14 @@ bool TfrmMain::SwitchServer(bool CreateServices) {
         const ListenerReadingsForgotten forgotten(*FListenerWatch);
         WaitingGuard waiting(platform_.waiting, "Trwa przełączanie serwera...", false);
         const TServerKind target = cbSerwer.ItemIndex == 0 ? skInterBase : skFirebird;
+        const std::string letter = target == skFirebird ? "F" : "I";
+        const bool withServices = FSerwerInfo->GetPlatformId() == PlatformWin32Nt;
+        // Everything the new services need is checked while the old ones
+        // still run: a switch that cannot end well does not begin.
+        if (withServices) CheckServicesCanBeMade(letter, CreateServices);
         FSerwerInfo->SetServerDirectory(target, edPath.Text);
-        if (FSerwerInfo->GetPlatformId() == PlatformWin32Nt)
-            SwitchServices(target == skFirebird ? "F" : "I", CreateServices);
+        if (withServices)
+            SwitchServices(letter, CreateServices);
         else
             SwitchApplications(target);
         if (target == skFirebird) MoveInterBaseAside();
@@ -86,20 +93,107 @@ bool TfrmMain::SwitchServer(bool CreateServices) {
     return true;
 }
 
-// The results of stopping and removing are not examined: a service that does
-// not exist simply makes its call fail. Creating and starting the new
-// server's services must succeed, or the switch ends with the reason.
+std::string TfrmMain::GuardianServiceName(const std::string& Letter) {
+    return Letter == "F" ? "FirebirdGuardianDefaultInstance" : "InterBaseGuardian";
+}
+
+std::string TfrmMain::ServerServiceName(const std::string& Letter) {
+    return Letter == "F" ? "FirebirdServerDefaultInstance" : "InterBaseServer";
+}
+
+std::string TfrmMain::ServiceProgramPath(const std::string& Letter, const std::string& Program) {
+    return AddTrailingBackslash(edPath.Text) + "Bin\\" + Letter + Program;
+}
+
+void TfrmMain::CheckServicesCanBeMade(const std::string& Letter, bool CreateServices) {
+    if (!CreateServices) return;
+    for (const char* program : {"BGuard.EXE", "BServer.EXE"}) {
+        const std::string path = ServiceProgramPath(Letter, program);
+        if (!platform_.files.FileExists(path))
+            throw ServerSwitchFailed("Nie można przełączyć serwera. Brak pliku:\r" + path + "\r" + NothingChanged);
+    }
+    try {
+        platform_.services.OpenWithAllAccess();
+    } catch (const PlatformError& e) {
+        throw ServerSwitchFailed(std::string("Nie można przełączyć serwera.\r") + e.what() + "\r" + NothingChanged);
+    }
+    for (const std::string& name : {GuardianServiceName(Letter), ServerServiceName(Letter)}) {
+        bool held = false;
+        try {
+            // A name marked for deletion earlier comes free when its stopped
+            // service is let go; one still running goes once the switch stops it.
+            if (!FSerwerInfo->IsServiceMarkedForDeletion(name)) continue;
+            const auto status = platform_.services.QueryStatus(name);
+            held = (!status || status->state == ServiceState::Stopped) && !FSerwerInfo->WaitForServiceRemoved(name);
+        } catch (const PlatformError& e) {
+            throw ServerSwitchFailed("Nie można przełączyć serwera.\r" + std::string(e.what()) + "\r" + NothingChanged);
+        }
+        if (held)
+            throw ServerSwitchFailed("Nie można utworzyć usługi " + name +
+                                     ".\rUsługa o tej nazwie jest oznaczona do usunięcia, ale wciąż otwiera ją inny "
+                                     "program (zwykle konsola Usługi).\rNależy zamknąć ten program i ponownie "
+                                     "uruchomić konfigurację.\r" + NothingChanged);
+    }
+}
+
+// The server services as they are now, for an error that ends the switch
+// half-way: which of them it removed and which are still there.
+std::string TfrmMain::ServicesLeft(const std::vector<std::string>& Removed) {
+    std::string removed, left;
+    for (const char* name : AllServices) {
+        const bool marked = std::find(Removed.begin(), Removed.end(), name) != Removed.end();
+        const auto status = platform_.services.QueryStatus(name);
+        if (!status) {
+            if (marked) removed += (removed.empty() ? "" : ", ") + std::string(name);
+            continue;
+        }
+        // Marked, but a program still holds it open: it has not gone yet.
+        left += (left.empty() ? "" : ", ") + std::string(name) + " (" + StateName(status->state) +
+                (marked ? ", oznaczona do usunięcia)" : ")");
+    }
+    return "\r" + (removed.empty() ? std::string("Żadna usługa nie została usunięta.") : "Usunięte usługi: " + removed + ".") +
+           "\r" + (left.empty() ? std::string("Nie pozostała żadna usługa serwera.") : "Pozostałe usługi: " + left + ".");
+}
+
+// Every server service stopped before any is removed: one that will not stop
+// ends the switch with nothing removed, and what this step stopped is started
+// again, so the workstation keeps the server it had.
+void TfrmMain::StopServerServices() {
+    std::vector<std::string> stopped;
+    for (const char* service : AllServices) {
+        const auto before = platform_.services.QueryStatus(service);
+        const auto status = FSerwerInfo->StopServiceAndWaitForStatus(service);
+        if (before && before->state == ServiceState::Running) stopped.push_back(service);
+        if (!status || status->state == ServiceState::Stopped) continue;
+        for (const std::string& name : stopped)
+            if (name != service) FSerwerInfo->StartServiceAndWait("", name);
+        throw ServerSwitchFailed("Usługa " + std::string(service) + " nie zatrzymała się.\rOstatni odczytany stan: " +
+                                 StateName(status->state) + "." + ServicesLeft({}));
+    }
+}
+
 void TfrmMain::SwitchServices(const std::string& Letter, bool CreateServices) {
     FSerwerInfo->CloseServerApplication(skBoth);
-    for (const char* service : AllServices) FSerwerInfo->StopServiceAndWait("", service);
-    for (const char* service : AllServices) FSerwerInfo->RemoveService("", service);
+    StopServerServices();
+    // A service that does not exist simply makes its removal fail.
+    std::vector<std::string> removed;
+    for (const char* service : AllServices)
+        if (FSerwerInfo->RemoveService("", service)) removed.push_back(service);
     if (!CreateServices) return;
-    const bool firebird = Letter == "F";
-    const std::string guardian = firebird ? "FirebirdGuardianDefaultInstance" : "InterBaseGuardian";
-    const std::string server = firebird ? "FirebirdServerDefaultInstance" : "InterBaseServer";
-    std::string bin = "\"";
-    bin += AddTrailingBackslash(edPath.Text) + "Bin\\" + Letter;
-    const std::string guardianLine = bin + "BGuard.EXE\" -s", serverLine = bin + "BServer.EXE\" -s -g";
+    try {
+        MakeAndStartServices(Letter);
+    } catch (const std::exception& e) {
+        throw ServerSwitchFailed(e.what() + ServicesLeft(removed));
+    }
+    platform_.messages.Show(ServerChanged, "Informacja", mb::OK);
+}
+
+// Creating and starting the new server's services must succeed, and the
+// server must run, or the switch ends with the reason.
+void TfrmMain::MakeAndStartServices(const std::string& Letter) {
+    const std::string guardian = GuardianServiceName(Letter), server = ServerServiceName(Letter);
+    const std::string guardianLine = "\"" + ServiceProgramPath(Letter, "BGuard.EXE") + "\" -s";
+    const std::string serverLine = "\"" + ServiceProgramPath(Letter, "BServer.EXE") + "\" -s -g";
     // A name still taken is tried first: its refusal then leaves no guardian
     // behind without its server.
     const bool serverFirst = WaitForServiceName(guardian) && !WaitForServiceName(server);
@@ -107,7 +201,23 @@ void TfrmMain::SwitchServices(const std::string& Letter, bool CreateServices) {
     CreateServerService(guardian, guardianLine, AutoStart);
     if (!serverFirst) CreateServerService(server, serverLine, DemandStart);
     StartGuardianService(guardian);
-    platform_.messages.Show(ServerChanged, "Informacja", mb::OK);
+    WaitForGuardedServerToRun(Letter);
+}
+
+void TfrmMain::WaitForGuardedServerToRun(const std::string& Letter) {
+    const std::string guardian = GuardianServiceName(Letter);
+    const bool firebird = Letter == "F";
+    const GuardedServerStart outcome =
+        firebird ? FSerwerInfo->WaitForFirebirdServerStart()
+                 : WaitForGuardedServer(platform_.services, platform_.system, platform_.pump, guardian,
+                                        [this] { return FSerwerInfo->IsInterBaseRunning(); });
+    const std::string serverName = firebird ? "Firebird" : "InterBase";
+    if (outcome == GuardedServerStart::TimedOut)
+        throw ServerSwitchFailed("Usługa " + guardian + " działa, ale serwer " + serverName +
+                                 " nie uruchomił się w ciągu 30 s.");
+    if (outcome == GuardedServerStart::GuardianNotRunning)
+        throw ServerSwitchFailed("Usługa " + guardian + " zatrzymała się, zanim serwer " + serverName +
+                                 " został uruchomiony.");
 }
 
 // A service just removed keeps its name until it has stopped and the last

@@ -24,6 +24,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 void TfrmMain::RefreshStatus() {
     const DiagnosisScope scope(*this);
+    // A pass after the action stands for the tick held back during it.
+    if (!ActionUnderWay() && !ModalWindowOpen()) FTickHeldBack = false;
     Diagnose();
     if (OnStatusRefreshed) OnStatusRefreshed();
 }
@@ -71,6 +73,8 @@ void TfrmMain::Diagnose() {
         lgds32.FontColor = clGreen;
         if (!V.empty() && V != lgds32.Caption) lgds32.FontColor = clRed;
     }
+    if (const auto elsewhere = info.ClientLibraryOutsideSystemFolder())
+        add("Pominięto bibliotekę gds32.dll spoza katalogu systemowego: " + *elsewhere);
 
     if (info.IsInterBaseRunning()) {
         lIB.Caption = "włączony";

@@ -21,7 +21,8 @@ constexpr std::uint16_t VK_N = 78;
 TfrmMain::TfrmMain(Platform& platform)
     : TInstallerAcquisition(formPlatform_),
       boxes_(platform.messages, OnBeforeMessageBox),
-      formPlatform_(platform.With(boxes_)) {
+      waiting_(platform.waiting),
+      formPlatform_(platform.With(boxes_).With(waiting_)) {
     GroupBox1.Caption = "Informacje o serwerach";
     Label1.Caption = "Wskaż serwer na którym chcesz pracować";
     Label1.Visible = false;
@@ -127,8 +128,10 @@ void TfrmMain::edPathExit() {
 
 // Inside a modal window of ours the diagnosis would put its boxes over that
 // window (a path message over the folder chooser): the tick waits for it.
+// Inside an action the windows are served at every step of its waits: a
+// diagnosis there would judge a workstation half-way through a change.
 void TfrmMain::TimerTimer() {
-    if (ModalWindowOpen()) {
+    if (ModalWindowOpen() || ActionUnderWay()) {
         FTickHeldBack = true;
         return;
     }
@@ -140,7 +143,13 @@ void TfrmMain::ModalWindowOpened() { ++FOpenModalWindows; }
 
 void TfrmMain::ModalWindowClosed() {
     if (FOpenModalWindows == 0 || --FOpenModalWindows > 0) return;
-    if (std::exchange(FTickHeldBack, false) && !DiagnosisOpen()) RefreshStatus();
+    if (!ActionUnderWay() && std::exchange(FTickHeldBack, false) && !DiagnosisOpen()) RefreshStatus();
+}
+
+void TfrmMain::HandlerEnded() {
+    if (!FTickHeldBack || ModalWindowOpen() || ActionUnderWay() || DiagnosisOpen()) return;
+    FTickHeldBack = false;
+    RefreshStatus();
 }
 
 TfrmMain::DiagnosisScope::DiagnosisScope(TfrmMain& form)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/form_message_boxes.h"
+#include "app/form_waiting_window.h"
 #include "app/port_listener_watch.h"
 #include "installer/installer_acquisition.h"
 #include "platform/platform.h"
@@ -80,6 +81,12 @@ public:
     void ModalWindowOpened();
     void ModalWindowClosed();
     bool ModalWindowOpen() const { return FOpenModalWindows > 0; }
+    // An action's progress window is shown (a switch, a download): the
+    // timer's diagnosis waits for the action to end.
+    bool ActionUnderWay() const { return waiting_.Shown(); }
+    // The view calls this after every handler it ran: a tick held back
+    // during an action runs once, when the action has ended.
+    void HandlerEnded();
 
     void FormCreate();
     void FormDestroy();
@@ -168,6 +175,14 @@ private:
     std::string FreeTemporaryName(const std::string& FileName);
     bool ConfirmServerClose(const std::string& serverName);
     void SwitchServices(const std::string& Letter, bool CreateServices);
+    std::string GuardianServiceName(const std::string& Letter);
+    std::string ServerServiceName(const std::string& Letter);
+    std::string ServiceProgramPath(const std::string& Letter, const std::string& Program);
+    void CheckServicesCanBeMade(const std::string& Letter, bool CreateServices);
+    std::string ServicesLeft(const std::vector<std::string>& Removed);
+    void StopServerServices();
+    void MakeAndStartServices(const std::string& Letter);
+    void WaitForGuardedServerToRun(const std::string& Letter);
     bool WaitForServiceName(const std::string& Name);
     void CreateServerService(const std::string& Name, const std::string& CommandLine, std::uint32_t StartType);
     void StartGuardianService(const std::string& Name);
@@ -175,6 +190,7 @@ private:
     void MoveInterBaseAside();
 
     FormMessageBoxes boxes_;
+    FormWaitingWindow waiting_;
     std::string InstallerUrl() const override { return rUtl.URL; }
 
     // The caller's platform with boxes_ in front of its message boxes; the

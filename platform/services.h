@@ -58,6 +58,9 @@ public:
     // deletion counts until it has stopped and the last program holding it
     // open has closed it. PlatformError when the manager cannot be asked.
     virtual bool IsRegistered(const std::string& serviceName) = 0;
+    // Whether the service exists and is marked for deletion already: its name
+    // comes free only once it has stopped and no program holds it open.
+    virtual bool IsMarkedForDeletion(const std::string& serviceName) = 0;
 };
 
 // The name is still held by a service marked for deletion: it goes once that

@@ -26,4 +26,8 @@ public:
     virtual std::vector<std::string> LocalHostAddresses() = 0;
     // Blocks the calling thread.
     virtual void Pause(unsigned milliseconds) = 0;
+    // A clock that only moves forward, in milliseconds from an arbitrary
+    // start: bounded waits count the time that passed, their pauses and the
+    // calls between them alike.
+    virtual std::uint64_t MonotonicMilliseconds() = 0;
 };

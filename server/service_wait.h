@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/message_pump.h"
@@ -25,9 +26,9 @@ inline constexpr ServiceWaitLimits StopWaitLimits{.endsWithoutProgress = false};
 // Polls the service, starting from the status read after the request, until
 // it reaches `target`, a query fails, the total bound passes or (when the
 // limits say so) its check point falls or makes no progress within its wait
-// hint. Gives the last status read. Time is counted in
-// the pauses taken, so the bounds hold with a scripted service too; the
-// program's windows are served after every pause.
+// hint. Gives the last status read. The bounds are counted on the system's
+// monotonic clock, so slow queries count as much as the pauses between them;
+// the program's windows are served after every pause.
 ServiceStatus WaitForServiceState(ServiceManager& services, SystemInfo& system, MessagePump& pump,
                                   const std::string& serviceName, ServiceStatus status, ServiceState target,
                                   const ServiceWaitLimits& limits = {});
@@ -37,3 +38,14 @@ ServiceStatus WaitForServiceState(ServiceManager& services, SystemInfo& system, 
 // when the name is free. The windows are served after every pause.
 bool WaitForServiceRemoval(ServiceManager& services, SystemInfo& system, MessagePump& pump,
                            const std::string& serviceName, unsigned totalMs = 10000, unsigned pauseMs = 100);
+
+// How the wait for a server that its guardian starts ended.
+enum class GuardedServerStart { Running, GuardianNotRunning, TimedOut };
+
+// A guardian reports running before the server it starts does: waits while
+// the guardian runs or is starting until `serverRunning` says the server
+// runs, at most `totalMs` on the monotonic clock. The windows are served
+// after every pause.
+GuardedServerStart WaitForGuardedServer(ServiceManager& services, SystemInfo& system, MessagePump& pump,
+                                        const std::string& guardianName, const std::function<bool()>& serverRunning,
+                                        unsigned totalMs = 30000, unsigned pauseMs = 250);

@@ -71,7 +71,7 @@ std::string TSerwerInfo::CheckClientLibrary() {
 }
 
 std::string TSerwerInfo::LoadClientLibrary() {
-    switch (platform_.libraries.TryLoad(ClientLibraryName)) {
+    switch (platform_.libraries.TryLoadFromSystemFolder(ClientLibraryName)) {
     case LibraryLoadOutcome::Loaded:
         return "";
     case LibraryLoadOutcome::Failed:
@@ -80,6 +80,10 @@ std::string TSerwerInfo::LoadClientLibrary() {
         break;
     }
     return std::string("Brak biblioteki ") + ClientLibraryName;
+}
+
+std::optional<std::string> TSerwerInfo::ClientLibraryOutsideSystemFolder() {
+    return platform_.libraries.FoundFirstOutsideSystemFolder(ClientLibraryName);
 }
 
 std::string TSerwerInfo::GetFileVersionString(const std::string& FileName, bool Product) {

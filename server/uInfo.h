@@ -6,6 +6,7 @@
 
 #include "common/types.h"
 #include "platform/platform.h"
+#include "server/service_wait.h"
 
 // Facts about the two database servers, read afresh from the system at every call.
 class TSerwerInfo {
@@ -63,6 +64,15 @@ public:
     // Waits, bounded, until a removed service has really gone; true when no
     // service holds the name any more.
     bool WaitForServiceRemoved(const std::string& ServiceName);
+    // Waits, within 30 s, for the server that Firebird's guardian starts.
+    GuardedServerStart WaitForFirebirdServerStart();
+    // Stops the service and waits for it, within 60 s; gives the last status
+    // read, nullopt when there is no such service (or it cannot be asked).
+    std::optional<ServiceStatus> StopServiceAndWaitForStatus(const std::string& ServiceName);
+    bool IsServiceMarkedForDeletion(const std::string& ServiceName);
+    // Where the loader's usual order would find the client library first
+    // outside the system folder, if anywhere.
+    std::optional<std::string> ClientLibraryOutsideSystemFolder();
 
 private:
     RunningAs ServerRunningAs(const std::string& serviceName, const std::string& windowClass,

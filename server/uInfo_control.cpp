@@ -63,12 +63,30 @@ bool TSerwerInfo::StopServiceAndWait(const std::string&, const std::string& Serv
     const bool requested = platform_.services.RequestStop(ServiceName);
     const auto status = platform_.services.QueryStatus(ServiceName);
     if (!status) return false;
-    // One that is stopping already (a guardian stops its server) refuses the
-    // request, and is waited for all the same: it cannot go before it stops.
     if (!requested && status->state != ServiceState::StopPending) return false;
     return WaitForServiceState(platform_.services, platform_.system, platform_.pump, ServiceName, *status,
                                ServiceState::Stopped, StopWaitLimits)
                .state == ServiceState::Stopped;
+}
+
+std::optional<ServiceStatus> TSerwerInfo::StopServiceAndWaitForStatus(const std::string& ServiceName) {
+    const bool requested = platform_.services.RequestStop(ServiceName);
+    const auto status = platform_.services.QueryStatus(ServiceName);
+    if (!status) return std::nullopt;
+    // One that is stopping already (a guardian stops its server) refuses the
+    // request, and is waited for all the same: it cannot go before it stops.
+    if (!requested && status->state != ServiceState::StopPending) return status;
+    return WaitForServiceState(platform_.services, platform_.system, platform_.pump, ServiceName, *status,
+                               ServiceState::Stopped, StopWaitLimits);
+}
+
+bool TSerwerInfo::IsServiceMarkedForDeletion(const std::string& ServiceName) {
+    return platform_.services.IsMarkedForDeletion(ServiceName);
+}
+
+GuardedServerStart TSerwerInfo::WaitForFirebirdServerStart() {
+    return WaitForGuardedServer(platform_.services, platform_.system, platform_.pump,
+                                "FirebirdGuardianDefaultInstance", [this] { return IsFirebirdRunning(); });
 }
 
 bool TSerwerInfo::StartServerApplication(TServerKind Kind, const std::string& Directory) {

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/program_run.h"
 #include "app/uMain.h"
+#include "app/win32/library_search.h"
 #include "app/win32/main_window.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
@@ -64,6 +65,7 @@ void SilenceTheSystemsBoxes() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    RestrictLibrarySearchToSystemFolder();
     const std::vector<std::string> arguments = CommandLineArguments();
     const bool unattended = Unattended(ParseCommandLine(arguments).mode);
     if (unattended) SilenceTheSystemsBoxes();

@@ -70,6 +70,7 @@ void MainWindow::Dispatch(Handler&& handler) {
     controls_.PullInput();
     try {
         handler();
+        form_.HandlerEnded();
     } catch (const std::exception& e) {
         // The window carries on, as after any event.
         form_.ShowHandlerError(e);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/win32/library_search_order.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
 
@@ -42,12 +43,29 @@ private:
 };
 }  // namespace
 
-LibraryLoadOutcome Win32LibraryLoader::TryLoad(const std::string& name) {
+LibraryLoadOutcome Win32LibraryLoader::TryLoadFromSystemFolder(const std::string& name) {
     HMODULE loaded = nullptr;
     {
         const FloatingPointControlGuard keep;
-        loaded = LoadLibraryW(Widen(name).c_str());
+        // Only the system folder, whatever the process's own search order
+        // says: a library planted in the current folder or on PATH must never
+        // run inside an elevated program.
+        loaded = LoadLibraryExW(Widen(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     }
     unique_hmodule library(loaded);
     return library ? LibraryLoadOutcome::Loaded : LibraryLoadOutcome::Failed;
+}
+
+std::optional<std::string> Win32LibraryLoader::FoundFirstOutsideSystemFolder(const std::string& name) {
+    const std::wstring wide = Widen(name);
+    if (!IsBareName(wide)) return std::nullopt;
+    const std::wstring inSystemFolder = SystemFolder() + L"\\" + wide;
+    for (const std::wstring& candidate : UsualLibrarySearchOrder(wide)) {
+        const DWORD attributes = GetFileAttributesW(candidate.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (CompareStringOrdinal(candidate.c_str(), -1, inSystemFolder.c_str(), -1, TRUE) == CSTR_EQUAL)
+            return std::nullopt;
+        return Narrow(candidate);
+    }
+    return std::nullopt;
 }

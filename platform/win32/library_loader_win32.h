@@ -3,5 +3,6 @@
 
 class Win32LibraryLoader final : public LibraryLoader {
 public:
-    LibraryLoadOutcome TryLoad(const std::string& name) override;
+    LibraryLoadOutcome TryLoadFromSystemFolder(const std::string& name) override;
+    std::optional<std::string> FoundFirstOutsideSystemFolder(const std::string& name) override;
 };

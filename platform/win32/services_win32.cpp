@@ -15,7 +15,7 @@ std::optional<ServiceStatus> Query(SC_HANDLE service) {
 // Asked of a service whose name creation found taken. A service marked for
 // deletion refuses opening or any change of its settings with the same error;
 // a change of nothing is refused so without changing anything.
-bool IsMarkedForDeletion(SC_HANDLE manager, const std::string& serviceName) {
+bool MarkedForDeletion(SC_HANDLE manager, const std::string& serviceName) {
     const unique_schandle service(OpenServiceW(manager, Widen(serviceName).c_str(), SERVICE_CHANGE_CONFIG));
     if (!service) return GetLastError() == ERROR_SERVICE_MARKED_FOR_DELETE;
     return !ChangeServiceConfigW(service.get(), SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, nullptr,
@@ -62,7 +62,7 @@ void Win32ServiceManager::Create(const ServiceDefinition& d) {
     // Some systems answer "exists" for a name still held by a service marked
     // for deletion; the service itself then tells which it is.
     if (error == ERROR_SERVICE_MARKED_FOR_DELETE ||
-        (error == ERROR_SERVICE_EXISTS && IsMarkedForDeletion(manager.get(), d.name)))
+        (error == ERROR_SERVICE_EXISTS && MarkedForDeletion(manager.get(), d.name)))
         throw ServiceMarkedForDeletion(SystemMessage(error), error);
     ThrowSystemError(error);
 }
@@ -83,6 +83,12 @@ bool Win32ServiceManager::RequestStop(const std::string& serviceName) {
     const unique_schandle service = OpenForControl(serviceName, SERVICE_STOP | SERVICE_QUERY_STATUS);
     SERVICE_STATUS status{};
     return service && ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
+}
+
+bool Win32ServiceManager::IsMarkedForDeletion(const std::string& serviceName) {
+    if (!connection_) connection_.reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!connection_) ThrowLastError();
+    return MarkedForDeletion(connection_.get(), serviceName);
 }
 
 bool Win32ServiceManager::IsRegistered(const std::string& serviceName) {

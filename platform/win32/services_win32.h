@@ -16,6 +16,7 @@ public:
     void Start(const std::string& serviceName) override;
     bool RequestStop(const std::string& serviceName) override;
     bool IsRegistered(const std::string& serviceName) override;
+    bool IsMarkedForDeletion(const std::string& serviceName) override;
 
 private:
     unique_schandle OpenForControl(const std::string& serviceName, DWORD access);

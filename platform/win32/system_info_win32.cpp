@@ -79,3 +79,5 @@ std::vector<std::string> Win32SystemInfo::LocalHostAddresses() {
 }
 
 void Win32SystemInfo::Pause(unsigned milliseconds) { ::Sleep(milliseconds); }
+
+std::uint64_t Win32SystemInfo::MonotonicMilliseconds() { return GetTickCount64(); }

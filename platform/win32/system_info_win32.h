@@ -10,4 +10,5 @@ public:
     std::string SystemDirectory() override;
     std::vector<std::string> LocalHostAddresses() override;
     void Pause(unsigned milliseconds) override;
+    std::uint64_t MonotonicMilliseconds() override;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/win32/library_search_order.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -36,64 +37,28 @@ private:
     std::vector<BYTE> data_;
 };
 
-// A folder a system call writes into a MAX_PATH buffer; empty when it fails.
-template <typename Query>
-std::wstring FolderFrom(Query query) {
-    wchar_t path[MAX_PATH];
-    const auto length = static_cast<std::size_t>(query(path, MAX_PATH));
-    return length > 0 && length < MAX_PATH ? std::wstring(path, length) : std::wstring();
-}
-
-std::wstring ProgramFolder() {
-    const std::wstring full =
-        FolderFrom([](LPWSTR path, DWORD size) { return GetModuleFileNameW(nullptr, path, size); });
-    const std::size_t slash = full.find_last_of(L'\\');
-    return slash == std::wstring::npos ? L"" : full.substr(0, slash);
-}
-
-// Where a name leads: a path as it is; a bare name through the folders the
-// loader searches for a library, in its order.
-std::vector<std::wstring> Candidates(const std::wstring& name) {
-    if (name.find_first_of(L"\\/:") != std::wstring::npos) return {name};
-    std::vector<std::wstring> folders{ProgramFolder(), FolderFrom(GetSystemDirectoryW)};
-    const std::wstring windows = FolderFrom(GetWindowsDirectoryW);
-    if (!windows.empty()) folders.insert(folders.end(), {windows + L"\\System", windows});
-    folders.push_back(FolderFrom([](LPWSTR path, DWORD size) { return GetCurrentDirectoryW(size, path); }));
-    const DWORD length = GetEnvironmentVariableW(L"PATH", nullptr, 0);
-    std::wstring path(length, L'\0');
-    if (length > 0 && GetEnvironmentVariableW(L"PATH", path.data(), length) == length - 1) {
-        path.resize(length - 1);
-        for (std::size_t start = 0; start <= path.size();) {
-            const std::size_t end = std::min(path.find(L';', start), path.size());
-            folders.push_back(path.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    std::vector<std::wstring> candidates;
-    for (std::wstring folder : folders) {
-        if (folder.empty()) continue;
-        if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
-        candidates.push_back(folder + name);
-    }
-    return candidates;
+// The file a name leads to: a path as it is; a bare name is the system
+// folder's, the only place the program loads libraries from.
+std::wstring Resolved(const std::wstring& name) {
+    if (!IsBareName(name)) return name;
+    const std::wstring system = SystemFolder();
+    return system.empty() ? name : system + L"\\" + name;
 }
 
 std::uint64_t Joined(DWORD high, DWORD low) { return std::uint64_t{high} << 32 | low; }
 }  // namespace
 
 std::optional<FileStamp> Win32VersionInfoReader::Stamp(const std::string& fileName) {
-    for (const std::wstring& candidate : Candidates(Widen(fileName))) {
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (!GetFileAttributesExW(candidate.c_str(), GetFileExInfoStandard, &data)) continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        return FileStamp{Narrow(candidate), Joined(data.nFileSizeHigh, data.nFileSizeLow),
-                         Joined(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
-    }
-    return std::nullopt;
+    const std::wstring path = Resolved(Widen(fileName));
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+    return FileStamp{Narrow(path), Joined(data.nFileSizeHigh, data.nFileSizeLow),
+                     Joined(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
 }
 
 std::unique_ptr<VersionResource> Win32VersionInfoReader::Read(const std::string& fileName) {
-    const std::wstring name = Widen(fileName);
+    const std::wstring name = Resolved(Widen(fileName));
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(name.c_str(), &ignored);
     if (size == 0) return nullptr;

@@ -154,8 +154,7 @@ TEST(ActionLog, TheLinesOfAWholeSilentSwitchInOrder) {
     EXPECT_EQ(events.back(), "Koniec, kod wyjścia 0");
     // The steps, in the order the switch takes them.
     const Lines steps = {
-        "Pierwsza diagnoza: Problem z konfiguracją; opis: Wykryto niezgodność wersji serwera () i biblioteki "
-        "gds32.dll (6.0.2.0)",
+        "Pierwsza diagnoza: Problem z konfiguracją; opis: ",
         "Komunikat \"Pytanie\": \"Na komputerze wykryto działający serwer Interbase.",
         "Komunikat \"Uwaga\": \"Upewnij się, że żaden program nie korzysta z serwera Interbase.",
         "Zatrzymanie usługi InterBaseGuardian: powiodło się",

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "app/uMain.h"
 #include "tests/support/workstation.h"
 
@@ -36,7 +39,11 @@ TEST_F(ClientLibraryTest, VersionComparisonIsExactWithTheInterBaseSpecialCase) {
         Platform p = w.platform();
         TfrmMain f(p);
         f.edPath.Text = "C:\\Srv";
-        if (!c.server.empty()) w.SetProductVersion(std::string("C:\\Srv\\Bin\\") + c.letter + "BServer.EXE", c.server);
+        const std::string server = std::string("C:\\Srv\\Bin\\") + c.letter + "BServer.EXE";
+        if (!c.server.empty()) {
+            w.AddFile(server);
+            w.SetProductVersion(server, c.server);
+        }
         if (!c.library.empty()) w.SetProductVersion("gds32.dll", c.library);
         f.mKomunikaty.Lines.clear();
         EXPECT_EQ(f.CheckClientVersion(c.kind, c.letter, true), c.equal);
@@ -142,5 +149,100 @@ TEST_F(ClientLibraryTest, CopyButtonWarnsWithoutFolderOrSourceThenCopiesAndRefre
     form.btnCopyClick();
     EXPECT_TRUE(windows.FileExists(System + "gds32.dll"));
     EXPECT_EQ(form.lKom.Caption, "Problem z konfiguracją");  // refreshed
+}
+}  // namespace
+
+namespace {
+// InterBase runs while the field names Firebird's folder: its server's version
+// comes from the field's folder when the file is there, else from InterBase's
+// own registry folder; with no version at all there is no mismatch line.
+TEST(InterBaseVersionLine, TheServerIsLookedForWhereItIs) {
+    const std::string fieldIb = FirebirdDir + "\\Bin\\IBServer.EXE";
+    const std::string registryIb = InterBaseDir + "\\Bin\\IBServer.EXE";
+    const std::string mismatch = "Wykryto niezgodność wersji serwera (";
+    struct Case {
+        const char* name;
+        std::optional<std::string> inField, inRegistry;  // the version of the file there; nullopt: no file
+        std::string library;
+        std::optional<std::string> line;  // the server's version the line names; nullopt: no line
+    } cases[] = {
+        {"only in its registry folder, same as the library", std::nullopt, "6.0.2.0", "6.0.2.0", std::nullopt},
+        {"only in its registry folder, other than the library", std::nullopt, "6.0.2.0", ServerVersion, "6.0.2.0"},
+        {"the 6.0.2 product version", std::nullopt, "1.00.000", "6.0.2.0", std::nullopt},
+        {"in the field's folder too: that one counts", "7.5.0.1", "6.0.2.0", "6.0.2.0", "7.5.0.1"},
+        {"nowhere", std::nullopt, std::nullopt, ServerVersion, std::nullopt},
+        {"no version in either", "", "", ServerVersion, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        Platform p = w.platform();
+        InstallFirebird(w);
+        w.SetRegistryString(RootKey::LocalMachine, InterBaseKey, "RootDirectory", InterBaseDir + "\\");
+        const auto place = [&](const std::string& path, const std::optional<std::string>& version) {
+            if (!version) return;
+            w.AddFile(path);
+            if (!version->empty()) w.SetProductVersion(path, *version);
+        };
+        place(fieldIb, c.inField);
+        place(registryIb, c.inRegistry);
+        w.SetProductVersion("gds32.dll", c.library);
+        TfrmMain f(p);
+        f.edPath.Text = FirebirdDir;
+        f.mKomunikaty.Lines.clear();
+        f.CheckClientVersion(skInterBase, "I", true);
+        if (!c.line) {
+            EXPECT_TRUE(f.mKomunikaty.Lines.empty()) << f.mKomunikaty.Lines.front();
+            continue;
+        }
+        ASSERT_EQ(f.mKomunikaty.Lines.size(), 1u);
+        EXPECT_EQ(f.mKomunikaty.Lines[0].substr(0, f.mKomunikaty.Lines[0].find(" Programy")),
+                  mismatch + *c.line + ") i biblioteki gds32.dll (" + c.library + ")");
+    }
+}
+
+// The client library is loaded from the system folder only; one that the
+// usual search order would find first elsewhere is named, never loaded.
+TEST(ClientLibraryPlace, OnlyTheSystemFolderIsLoadedAndAnotherCopyIsNamed) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> copies;  // folders holding a gds32.dll besides the system folder
+        bool inSystemFolder;
+        std::optional<std::string> named;
+    } cases[] = {
+        {"the system folder's only", {}, true, std::nullopt},
+        {"beside the program", {"C:\\Users\\admin\\Downloads"}, true, "C:\\Users\\admin\\Downloads\\gds32.dll"},
+        {"on PATH, after the system folder", {"C:\\Tools"}, true, std::nullopt},
+        {"on PATH only", {"C:\\Tools"}, false, "C:\\Tools\\gds32.dll"},
+        {"in the current folder only", {"D:\\Praca"}, false, "D:\\Praca\\gds32.dll"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        Platform p = w.platform();
+        InstallFirebird(w);
+        RunFirebird(w);
+        EmbedPayloads(w);
+        w.currentFolder = "D:\\Praca";
+        w.pathFolders = {"C:\\Tools"};
+        if (c.inSystemFolder) ClientLibrary(w, ServerVersion);
+        for (const auto& folder : c.copies) w.AddFile(folder + "\\gds32.dll");
+        TfrmMain f(p);
+        f.FormShow();
+        const auto loads = std::count_if(w.calls.begin(), w.calls.end(),
+                                         [](const std::string& call) { return call.starts_with("TryLoad"); });
+        EXPECT_GE(loads, 1);
+        EXPECT_TRUE(std::all_of(w.calls.begin(), w.calls.end(), [](const std::string& call) {
+            return !call.starts_with("TryLoad") || call == "TryLoadFromSystemFolder gds32.dll";
+        }));
+        const auto& lines = f.mKomunikaty.Lines;
+        const std::string finding =
+            "Pominięto bibliotekę gds32.dll spoza katalogu systemowego: " + c.named.value_or("");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), finding), c.named ? 1 : 0);
+        if (!c.inSystemFolder) {
+            EXPECT_EQ(lines.front(), "Nie można wczytać biblioteki gds32.dll");
+        }
+        EXPECT_EQ(f.lKom.Caption, c.named || !c.inSystemFolder ? "Problem z konfiguracją" : "OK");
+    }
 }
 }  // namespace

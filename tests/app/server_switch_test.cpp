@@ -161,6 +161,7 @@ TEST_F(Switch, GuardianThatDoesNotStartGivesNoSuccessMessage) {
 TEST_F(Switch, RefusedRegistryWriteEndsAtOnceWithTheWindowHidden) {
     TfrmMain& f = Shown();
     f.edPath.Text = "D:\\Firebird";
+    AddServicePrograms(windows, "D:\\Firebird");
     windows.refusedRegistryWrites["software\\firebird project\\firebird server\\instances"] = "Odmowa dostępu.";
     windows.boxAnswers = {mb::IdYes};
     try {
@@ -225,6 +226,7 @@ TEST_F(Switch, InterBaseFolderThatHoldsFirebirdIsNotMoved) {
 TEST_F(Switch, PathWithoutBackslashGivesOneBeforeBin) {
     TfrmMain& f = Shown();
     f.edPath.Text = "D:\\FB";
+    AddServicePrograms(windows, "D:\\FB");
     windows.boxAnswers = {mb::IdYes};
     f.SwitchServer(true);
     EXPECT_EQ(windows.serviceConfigs.at(FirebirdGuardian).commandLine, "\"D:\\FB\\Bin\\FBGuard.EXE\" -s");
@@ -317,12 +319,17 @@ TEST_F(Switch, AFailedSwitchSaysWhatStoppedItAndLeavesNothingHalfDone) {
              w.servicesHeldOpen.insert(FirebirdServer);
          },
          {"Nie można utworzyć usługi FirebirdServerDefaultInstance.",
-          "Określona usługa została oznaczona do usunięcia.", "(zwykle konsola Usługi)", advice}},
+          "Określona usługa została oznaczona do usunięcia.", "(zwykle konsola Usługi)", advice,
+          "Usunięte usługi: InterBaseGuardian, InterBaseServer.",
+          "Pozostałe usługi: FirebirdServerDefaultInstance (zatrzymana, oznaczona do usunięcia)."}},
         {"the manager refuses", [](SimulatedWindows& w) { w.serviceManagerReachable = false; },
-         {"Nie można utworzyć usługi FirebirdGuardianDefaultInstance.\rOdmowa dostępu."}},
+         {"Nie można przełączyć serwera.\rOdmowa dostępu.\rŻadna usługa nie została zatrzymana ani usunięta."}},
         {"the start refused",
          [](SimulatedWindows& w) { w.refusedStarts[FirebirdGuardian] = "Nie można uruchomić programu usługi."; },
-         {"Nie można uruchomić usługi FirebirdGuardianDefaultInstance.\rNie można uruchomić programu usługi."}},
+         {"Nie można uruchomić usługi FirebirdGuardianDefaultInstance.\rNie można uruchomić programu usługi.",
+          "\rUsunięte usługi: InterBaseGuardian, InterBaseServer.",
+          "\rPozostałe usługi: FirebirdGuardianDefaultInstance (zatrzymana), FirebirdServerDefaultInstance "
+          "(zatrzymana)."}},
         {"the guardian stops again at once",
          [](SimulatedWindows& w) {
              w.startScripts[FirebirdGuardian] = {{ServiceState::StartPending, 0, 0}, {ServiceState::Stopped, 0, 0}};
@@ -408,6 +415,7 @@ TEST_F(Switch, FolderGuardComparesTheFoldersTheFileSystemResolves) {
         TfrmMain f(p);
         f.FormShow();
         f.edPath.Text = c.firebirdPath;
+        AddServicePrograms(w, c.firebirdPath);
         f.cbSerwer.ItemIndex = 1;
         w.calls.clear();
         w.boxAnswers = {mb::IdYes};

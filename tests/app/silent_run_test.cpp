@@ -335,6 +335,7 @@ public:
         w_.Pause(milliseconds);
         if (--left_ == 0) w_.services[FirebirdServer] = ServiceStatus{ServiceState::Running, 0, 0};
     }
+    std::uint64_t MonotonicMilliseconds() override { return w_.MonotonicMilliseconds(); }
 
 private:
     SimulatedWindows& w_;
@@ -351,7 +352,8 @@ TEST(SilentRun, TheLastDiagnosisWaitsForTheServerTheGuardianStarts) {
         unsigned pausedMs;
     } cases[] = {
         {"server up after three pauses", 3, 0, 750},
-        {"server never starts", -1, 2, 30'000},
+        // The switch itself waits, and ends with the reason.
+        {"server never starts", -1, 1, 30'000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,7 +365,9 @@ TEST(SilentRun, TheLastDiagnosisWaitsForTheServerTheGuardianStarts) {
         Platform p = Platform::Of(slow, simulated);
         EXPECT_EQ(RunCommandLine({"-SILENT"}, p, [](TfrmMain&) { return -1; }), c.exitCode);
         EXPECT_EQ(w.pausedMilliseconds, c.pausedMs);
-        EXPECT_EQ(Logged(w, "Serwer Firebird nie uruchomił się w ciągu 30 s"), c.exitCode != 0);
+        EXPECT_EQ(Logged(w, "Błąd przerwał pracę: Usługa FirebirdGuardianDefaultInstance działa, ale serwer Firebird "
+                               "nie uruchomił się w ciągu 30 s."),
+                  c.exitCode != 0);
     }
 }
 }  // namespace

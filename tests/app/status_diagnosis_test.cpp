@@ -60,8 +60,8 @@ TEST_F(Diagnosis, UsualSituations) {
          },
          "włączony", "włączony", clRed, clGreen, ServerVersion, clGreen,
          {"Na komputerze wieloprocesorowym/HT należy pracować na serwerze Firebird",
-          // InterBase's executable is not in the Firebird folder: its version is empty.
-          "Wykryto niezgodność wersji serwera () i biblioteki gds32.dll (2.5.1.26351)" + MismatchAdvice,
+          // InterBase's server is neither in the Firebird folder nor in a
+          // registry folder of its own: no version, so no mismatch line.
           "Aktualnie działają jednocześnie InterBase i Firebird. Może to być przyczyną złego działania programów.",
           "Naciśnij przycisk zatwierdź aby wyłączyć serwer Interbase."},
          "Problem z konfiguracją"},

@@ -43,6 +43,9 @@ public:
     void Start(const std::string& n) override { Timed(spent, [&] { inner_.Start(n); }); }
     bool IsRegistered(const std::string& n) override { return Timed(spent, [&] { return inner_.IsRegistered(n); }); }
     bool RequestStop(const std::string& n) override { return Timed(spent, [&] { return inner_.RequestStop(n); }); }
+    bool IsMarkedForDeletion(const std::string& n) override {
+        return Timed(spent, [&] { return inner_.IsMarkedForDeletion(n); });
+    }
 
 private:
     ServiceManager& inner_;
@@ -59,6 +62,7 @@ public:
     std::string SystemDirectory() override { return inner_.SystemDirectory(); }
     std::vector<std::string> LocalHostAddresses() override { return inner_.LocalHostAddresses(); }
     void Pause(unsigned ms) override { Timed(paused, [&] { inner_.Pause(ms); }); }
+    std::uint64_t MonotonicMilliseconds() override { return inner_.MonotonicMilliseconds(); }
 
 private:
     SystemInfo& inner_;

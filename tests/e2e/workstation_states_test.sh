@@ -147,7 +147,7 @@ run_server IBServer.EXE
 hold_firebird_port
 show_window both
 expect_row both "włączony" "włączony"
-expect both findings "$(findings both)" "${multiprocessor}Wykryto niezgodność wersji serwera () i biblioteki gds32.dll (2.5.1.26351)$advice"'\r\nAktualnie działają jednocześnie InterBase i Firebird. Może to być przyczyną złego działania programów.\r\nNaciśnij przycisk zatwierdź aby wyłączyć serwer Interbase.'
+expect both findings "$(findings both)" "${multiprocessor}"'Aktualnie działają jednocześnie InterBase i Firebird. Może to być przyczyną złego działania programów.\r\nNaciśnij przycisk zatwierdź aby wyłączyć serwer Interbase.'
 expect_has both Komunikat "Problem z konfiguracją"
 expect_has both "Zapora systemu windows" "Wyłączona"
 close_window

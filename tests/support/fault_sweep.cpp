@@ -86,6 +86,10 @@ public:
         if (Fault("IsRegistered") != Outcome::Pass) throw Injected("IsRegistered");
         return inner_.IsRegistered(serviceName);
     }
+    bool IsMarkedForDeletion(const std::string& serviceName) override {
+        if (Fault("IsMarkedForDeletion") != Outcome::Pass) throw Injected("IsMarkedForDeletion");
+        return inner_.IsMarkedForDeletion(serviceName);
+    }
     bool RequestStop(const std::string& serviceName) override {
         switch (Fault("RequestStop")) {
         case Outcome::Pass: break;
@@ -110,13 +114,21 @@ public:
         }
         return inner_.Read(fileName);
     }
-    LibraryLoadOutcome TryLoad(const std::string& name) override {
-        switch (Fault("TryLoad")) {
+    LibraryLoadOutcome TryLoadFromSystemFolder(const std::string& name) override {
+        switch (Fault("TryLoadFromSystemFolder")) {
         case Outcome::Pass: break;
         case Outcome::Fail: return LibraryLoadOutcome::Failed;
-        case Outcome::Raise: throw Injected("TryLoad");
+        case Outcome::Raise: throw Injected("TryLoadFromSystemFolder");
         }
-        return inner_.TryLoad(name);
+        return inner_.TryLoadFromSystemFolder(name);
+    }
+    std::optional<std::string> FoundFirstOutsideSystemFolder(const std::string& name) override {
+        switch (Fault("FoundFirstOutsideSystemFolder")) {
+        case Outcome::Pass: break;
+        case Outcome::Fail: return std::nullopt;
+        case Outcome::Raise: throw Injected("FoundFirstOutsideSystemFolder");
+        }
+        return inner_.FoundFirstOutsideSystemFolder(name);
     }
     bool Exists(const std::string& className, const std::string& title) override {
         switch (Fault("Exists")) {
@@ -190,6 +202,8 @@ public:
         }
         inner_.Pause(milliseconds);
     }
+    // The clock never fails: it is passed through.
+    std::uint64_t MonotonicMilliseconds() override { return inner_.MonotonicMilliseconds(); }
     bool FileExists(const std::string& path) override {
         switch (Fault("FileExists")) {
         case Outcome::Pass: break;

@@ -44,6 +44,12 @@ bool SimulatedWindows::IsRegistered(const std::string& name) {
     return services.count(name) > 0;
 }
 
+bool SimulatedWindows::IsMarkedForDeletion(const std::string& name) {
+    calls.push_back("IsMarkedForDeletion " + name);
+    if (!serviceManagerReachable) throw PlatformError(AccessDenied, 5);
+    return services.count(name) > 0 && servicesMarkedForDeletion.count(name) > 0;
+}
+
 void SimulatedWindows::Start(const std::string& name) {
     calls.push_back("StartService " + name);
     if (!serviceManagerReachable) throw PlatformError(AccessDenied, 5);
@@ -85,7 +91,7 @@ void SimulatedWindows::BeginStop(const std::string& name) {
     auto script = stopScripts.find(name);
     if (auto delay = stopDelays.find(name); delay != stopDelays.end()) {
         pendingStatuses_.erase(name);
-        stopsAt_[name] = pausedMilliseconds + delay->second;
+        stopsAt_[name] = Now() + delay->second;
         SetServiceState(name, {ServiceState::StopPending, 0, 0});
     } else if (script == stopScripts.end() || script->second.empty()) {
         pendingStatuses_.erase(name);

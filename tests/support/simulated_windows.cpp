@@ -95,7 +95,7 @@ std::optional<ServiceStatus> SimulatedWindows::QueryStatus(const std::string& se
     if (!serviceManagerReachable) return std::nullopt;
     auto it = services.find(serviceName);
     if (it == services.end()) return std::nullopt;
-    if (auto slow = stopsAt_.find(serviceName); slow != stopsAt_.end() && pausedMilliseconds >= slow->second) {
+    if (auto slow = stopsAt_.find(serviceName); slow != stopsAt_.end() && Now() >= slow->second) {
         stopsAt_.erase(slow);
         const ServiceStatus stopped{ServiceState::Stopped, 0, 0};
         SetServiceState(serviceName, stopped);
@@ -144,10 +144,24 @@ std::unique_ptr<VersionResource> SimulatedWindows::Read(const std::string& fileN
     return std::make_unique<SimulatedVersionResource>(it->second);
 }
 
-LibraryLoadOutcome SimulatedWindows::TryLoad(const std::string& name) {
-    calls.push_back("TryLoad " + name);
+LibraryLoadOutcome SimulatedWindows::TryLoadFromSystemFolder(const std::string& name) {
+    calls.push_back("TryLoadFromSystemFolder " + name);
     auto it = libraryOutcomes.find(Fold(name));
     return it == libraryOutcomes.end() ? LibraryLoadOutcome::Failed : it->second;
+}
+
+std::optional<std::string> SimulatedWindows::FoundFirstOutsideSystemFolder(const std::string& name) {
+    calls.push_back("FoundFirstOutsideSystemFolder " + name);
+    std::vector<std::string> folders{programFolder, systemDirectory, windowsFolder + "\\System", windowsFolder,
+                                     currentFolder};
+    folders.insert(folders.end(), pathFolders.begin(), pathFolders.end());
+    for (const std::string& folder : folders) {
+        const std::string path = folder + "\\" + name;
+        if (!files_.count(Fold(path))) continue;
+        if (folder == systemDirectory) return std::nullopt;
+        return path;
+    }
+    return std::nullopt;
 }
 
 bool SimulatedWindows::Exists(const std::string& className, const std::string& title) {
@@ -325,9 +339,24 @@ void SimulatedWindows::RemoveFile(const std::string& path) {
 }
 
 void SimulatedWindows::Pause(unsigned milliseconds) {
+    Now();
     calls.push_back("Pause " + std::to_string(milliseconds));
     pausedMilliseconds += milliseconds;
+    clockMilliseconds += milliseconds;
+    clockCallsSeen_ = calls.size();
     if (whilePaused) whilePaused();
+}
+
+std::uint64_t SimulatedWindows::MonotonicMilliseconds() { return Now(); }
+
+std::uint64_t SimulatedWindows::Now() {
+    if (clockCallsSeen_ > calls.size()) clockCallsSeen_ = 0;  // the test cleared the record
+    for (; clockCallsSeen_ < calls.size(); ++clockCallsSeen_) {
+        const std::string& call = calls[clockCallsSeen_];
+        const auto slow = slowCalls.find(call.substr(0, call.find(' ')));
+        if (slow != slowCalls.end()) clockMilliseconds += slow->second;
+    }
+    return clockMilliseconds;
 }
 
 void SimulatedWindows::FirewallCall(const std::string& what) {

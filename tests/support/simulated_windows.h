@@ -107,6 +107,17 @@ public:
     unsigned pausedMilliseconds = 0;
     // Runs after every pause: what changes while the program waits.
     std::function<void()> whilePaused;
+    // The monotonic clock: it moves with every pause and with every call
+    // named here (the first word of its entry in `calls`), by that many
+    // milliseconds each time: a slow service manager, say.
+    std::uint64_t clockMilliseconds = 0;
+    std::map<std::string, unsigned> slowCalls;
+    // Where the loader's usual order looks for a library by its bare name,
+    // besides the system folder.
+    std::string programFolder = "C:\\Users\\admin\\Downloads";
+    std::string windowsFolder = "C:\\Windows";
+    std::string currentFolder = "C:\\Users\\admin\\Downloads";
+    std::vector<std::string> pathFolders;
 
     // --- message boxes
     struct ShownBox {
@@ -238,7 +249,10 @@ public:
     void OpenWithAllAccess() override;
     std::optional<FileStamp> Stamp(const std::string& fileName) override;
     std::unique_ptr<VersionResource> Read(const std::string& fileName) override;
-    LibraryLoadOutcome TryLoad(const std::string& name) override;
+    LibraryLoadOutcome TryLoadFromSystemFolder(const std::string& name) override;
+    std::optional<std::string> FoundFirstOutsideSystemFolder(const std::string& name) override;
+    std::uint64_t MonotonicMilliseconds() override;
+    bool IsMarkedForDeletion(const std::string& serviceName) override;
     bool Exists(const std::string& className, const std::string& title) override;
     Wow64Answer IsWow64Process() override;
     OsVersion Version() override;
@@ -302,13 +316,16 @@ public:
 private:
     friend class SimulatedHeldFile;
     friend class SimulatedRunningProgram;
+    // The clock brought up to date with the calls made since it was last read.
+    std::uint64_t Now();
+    std::size_t clockCallsSeen_ = 0;
     std::multiset<std::string> heldFiles_;
     std::vector<std::string> runningHolds_;
     void EndProgram(const std::string& path);
     void SetServiceState(const std::string& name, ServiceStatus status);
     void BeginStop(const std::string& name);
     std::map<std::string, std::deque<ServiceStatus>> pendingStatuses_;
-    std::map<std::string, unsigned> stopsAt_;  // paused time at which a slow stop ends
+    std::map<std::string, std::uint64_t> stopsAt_;  // the clock's time at which a slow stop ends
     static std::string Fold(const std::string& s);
     std::map<std::pair<RootKey, std::string>, std::map<std::string, RegistryValue>> registry_;
     void MoveFileState(const std::string& from, const std::string& to);

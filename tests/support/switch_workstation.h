@@ -30,6 +30,12 @@ inline void RunInterBaseServices(SimulatedWindows& w) {
     w.serviceStartsAlso[InterBaseGuardian] = InterBaseServer;
 }
 
+// The programs the switch's services run, under a folder the field may name.
+inline void AddServicePrograms(SimulatedWindows& w, const std::string& folder) {
+    w.AddFile(folder + "\\Bin\\FBGuard.EXE");
+    w.AddFile(folder + "\\Bin\\FBServer.EXE");
+}
+
 // Firebird's guardian starts its server, as the real one does.
 inline void GuardianStartsServer(SimulatedWindows& w) { w.serviceStartsAlso[FirebirdGuardian] = FirebirdServer; }
 

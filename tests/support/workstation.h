@@ -29,6 +29,7 @@ inline void InstallFirebird(SimulatedWindows& w, const std::string& version = Se
     w.AddDirectory(FirebirdDir + "\\bin");
     w.AddDirectory(FirebirdDir + "\\udf");
     w.AddFile(FirebirdDir + "\\bin\\FBServer.EXE");
+    w.AddFile(FirebirdDir + "\\bin\\FBGuard.EXE");
     w.SetProductVersion(FirebirdDir + "\\bin\\FBServer.EXE", version);
     w.AddFile(FirebirdDir + "\\bin\\fbclient.dll");
     w.SetProductVersion(FirebirdDir + "\\bin\\fbclient.dll", version);

@@ -24,6 +24,12 @@ void Copy(const std::wstring& from, const std::wstring& to) {
     ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << Utf8(to);
 }
 
+std::wstring SystemFolderFile(const std::wstring& name) {
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system, length) + L"\\" + name;
+}
+
 struct ClientLibraryCopy : ::testing::Test {
     TempFolder temp;
     Win32Platform win32;
@@ -31,7 +37,10 @@ struct ClientLibraryCopy : ::testing::Test {
     std::wstring server = temp.Path() + L"\\server";
 
     void SetUp() override {
-        // The client library the system finds by its bare name: the current folder's.
+        // The client library the program loads: the system folder's (every
+        // Wine test holds the prefix's state while it runs).
+        Copy(FixturePath(L"fixture_client.dll"), SystemFolderFile(L"gds32.dll"));
+        // A copy elsewhere to replace.
         Copy(FixturePath(L"fixture_client.dll"), temp.Path() + L"\\gds32.dll");
         CreateDirectoryW(server.c_str(), nullptr);
         CreateDirectoryW((server + L"\\bin").c_str(), nullptr);
@@ -42,10 +51,10 @@ struct ClientLibraryCopy : ::testing::Test {
         form.edPath.Text = Narrow(server);
         form.mKomunikaty.Lines.clear();
     }
+    void TearDown() override { DeleteFileW(SystemFolderFile(L"gds32.dll").c_str()); }
 };
 
 TEST_F(ClientLibraryCopy, VersionsOfTheRealFilesAreCompared) {
-    ScopedCurrentDirectory here(temp.Path());
     EXPECT_TRUE(form.CheckClientVersion(skFirebird, "F", true));
     EXPECT_TRUE(form.mKomunikaty.Lines.empty());
     // The InterBase stand-in reports 1.00.000, read as 6.0.2.0.
@@ -59,7 +68,6 @@ TEST_F(ClientLibraryCopy, VersionsOfTheRealFilesAreCompared) {
 }
 
 TEST_F(ClientLibraryCopy, LibraryHeldOpenIsMovedAsideAndReplaced) {
-    ScopedCurrentDirectory here(temp.Path());
     const std::wstring target = temp.Path() + L"\\gds32.dll";
     temp.Create(L"gds32_v2.5.1.26351_1.dll");
     const auto old = Bytes(target);

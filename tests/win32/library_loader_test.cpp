@@ -66,7 +66,7 @@ TEST(LibraryLoaderTest, TryLoadKeepsTheCallersControlWordsAndFreesTheLibrary) {
     Win32LibraryLoader loader;
     const std::wstring path = FixturePath(L"fixture_client.dll");
     SetControlWords(CallersWords);
-    EXPECT_EQ(loader.TryLoad(Utf8(path)), LibraryLoadOutcome::Loaded);
+    EXPECT_EQ(loader.TryLoadFromSystemFolder(Utf8(path)), LibraryLoadOutcome::Loaded);
     EXPECT_EQ(CurrentControlWords(), CallersWords);
     EXPECT_FALSE(IsLoaded(path));
 }
@@ -82,7 +82,7 @@ TEST(LibraryLoaderTest, WhatCannotBeLoadedFails) {
     };
     for (const std::wstring& path : cases) {
         SCOPED_TRACE(Utf8(path));
-        EXPECT_EQ(loader.TryLoad(Utf8(path)), LibraryLoadOutcome::Failed);
+        EXPECT_EQ(loader.TryLoadFromSystemFolder(Utf8(path)), LibraryLoadOutcome::Failed);
     }
 }
 
@@ -96,21 +96,38 @@ TEST(ClientLibraryTest, NoClientLibraryInThePrefixGivesTheMessage) {
     EXPECT_EQ(info.CheckClientLibrary(), "Nie można wczytać biblioteki gds32.dll");
 }
 
-TEST(ClientLibraryTest, AClientLibraryFoundByItsBareNameGivesEmptyText) {
-    ScopedControlWords restore;
+// Only the system folder's copy is loaded; one the usual order would find
+// first elsewhere (here the current folder) is named instead.
+TEST(ClientLibraryTest, OnlyTheSystemFolderIsLoadedFromAndACopyElsewhereIsNamed) {
     TempFolder folder;
-    const std::wstring library = folder.Path() + L"\\gds32.dll";
-    ASSERT_TRUE(CopyFileW(FixturePath(L"fixture_client.dll").c_str(), library.c_str(), TRUE));
-    {
-        // The current directory is on the library search path.
-        ScopedCurrentDirectory inFolder(folder.Path());
-        Win32Platform windows;
-        TSerwerInfo info{windows.platform()};
-        SetControlWords(CallersWords);
-        EXPECT_EQ(info.CheckClientLibrary(), "");
-        EXPECT_EQ(CurrentControlWords(), CallersWords);
-    }
+    const std::wstring elsewhere = folder.Path() + L"\\gds32.dll";
+    ASSERT_TRUE(CopyFileW(FixturePath(L"fixture_client.dll").c_str(), elsewhere.c_str(), TRUE));
+    ScopedCurrentDirectory inFolder(folder.Path());
+    Win32Platform windows;
+    TSerwerInfo info{windows.platform()};
+    EXPECT_EQ(info.CheckClientLibrary(), "Nie można wczytać biblioteki gds32.dll");
     EXPECT_FALSE(IsLoaded(L"gds32.dll"));
+    const auto named = info.ClientLibraryOutsideSystemFolder();
+    ASSERT_TRUE(named);
+    EXPECT_EQ(*named, Utf8(elsewhere));
+}
+
+TEST(ClientLibraryTest, ALibraryInTheSystemFolderLoadsByItsBareName) {
+    ScopedControlWords restore;
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    // A name of its own: other tests of the prefix may run meanwhile.
+    const std::wstring name = L"ustawnik_test_client.dll";
+    const std::wstring inSystem = std::wstring(system, length) + L"\\" + name;
+    ASSERT_TRUE(CopyFileW(FixturePath(L"fixture_client.dll").c_str(), inSystem.c_str(), FALSE));
+    Win32LibraryLoader loader;
+    SetControlWords(CallersWords);
+    EXPECT_EQ(loader.TryLoadFromSystemFolder(Utf8(name)), LibraryLoadOutcome::Loaded);
+    EXPECT_EQ(CurrentControlWords(), CallersWords);
+    EXPECT_EQ(loader.FoundFirstOutsideSystemFolder(Utf8(name)), std::nullopt);
+    EXPECT_FALSE(IsLoaded(name));
+    DeleteFileW(inSystem.c_str());
 }
 
 }  // namespace

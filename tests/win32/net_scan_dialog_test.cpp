@@ -28,6 +28,7 @@ public:
     std::string SystemDirectory() override { return real_.SystemDirectory(); }
     std::vector<std::string> LocalHostAddresses() override { return {}; }
     void Pause(unsigned milliseconds) override { real_.Pause(milliseconds); }
+    std::uint64_t MonotonicMilliseconds() override { return real_.MonotonicMilliseconds(); }
 
 private:
     SystemInfo& real_;

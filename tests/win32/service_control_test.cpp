@@ -134,8 +134,10 @@ TEST_F(ServiceControlTest, AServiceHeldOpenByAnotherProgramKeepsItsNameUntilLetG
     ChildProcess holder(FixturePath(L"FBGuard.EXE"), L"-a -o FirebirdServerDefaultInstance -t 60");
     ASSERT_TRUE(WaitUntil([&] { return platform.windows.Exists("fb_Guard", "Firebird Guardian"); }, 20s));
 
+    EXPECT_FALSE(platform.services.IsMarkedForDeletion(Server));
     ASSERT_TRUE(info.RemoveService("", Server));
     EXPECT_TRUE(platform.services.IsRegistered(Server));
+    EXPECT_TRUE(platform.services.IsMarkedForDeletion(Server));
     EXPECT_FALSE(WaitForServiceRemoval(platform.services, platform.system, platform.pump, Server, 1000));
     try {
         info.InstallServiceOrRaise(Server, Server, line, 3);
@@ -152,7 +154,9 @@ TEST_F(ServiceControlTest, AServiceHeldOpenByAnotherProgramKeepsItsNameUntilLetG
     std::printf("name free %.0f ms after the holder ended\n",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - released).count());
     EXPECT_NO_THROW(info.InstallServiceOrRaise(Server, Server, line, 3));
+    EXPECT_FALSE(platform.services.IsMarkedForDeletion(Server));
     EXPECT_FALSE(platform.services.IsRegistered("NoSuchServiceAtAll"));
+    EXPECT_FALSE(platform.services.IsMarkedForDeletion("NoSuchServiceAtAll"));
 }
 
 // One folder written in every way an administrator or an installer might,

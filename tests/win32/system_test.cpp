@@ -89,6 +89,15 @@ TEST_F(SystemTest, FactsAboutThisMachine) {
     EXPECT_EQ(info.IsMultiProcessor(), platform.system.ProcessorCount() > 1);
 }
 
+// The waits' clock counts the time that passed, pauses and calls alike.
+TEST_F(SystemTest, TheMonotonicClockFollowsThePauses) {
+    const std::uint64_t start = platform.system.MonotonicMilliseconds();
+    platform.system.Pause(60);
+    const std::uint64_t after = platform.system.MonotonicMilliseconds();
+    EXPECT_GE(after - start, 40u);  // the tick moves in steps of up to 16 ms
+    EXPECT_LT(after - start, 2000u);
+}
+
 TEST_F(SystemTest, TheTemporaryFolderEndsWithABackslashTheSystemFolderDoesNot) {
     const std::string temp = platform.system.TempPath();
     ASSERT_FALSE(temp.empty());

@@ -72,13 +72,22 @@ TEST_F(VersionInfoTest, NothingToReadGivesEmptyText) {
     EXPECT_EQ(windows.platform().versions.Read(Utf8(KeepwarmPath())), nullptr);
 }
 
-TEST_F(VersionInfoTest, ABareNameIsLookedUpLikeALibrary) {
-    // The current directory is on the library search path.
+// A bare name is the system folder's, the only place libraries are loaded
+// from: a copy in the current folder is not read.
+TEST_F(VersionInfoTest, ABareNameIsTheSystemFoldersFile) {
     ScopedCurrentDirectory inFixtures(FixturesFolder());
-    EXPECT_EQ(info.GetFileVersionString("fixture_client.dll", true), "2.5.1.26351");
-    const auto stamp = windows.platform().versions.Stamp("fixture_client.dll");
+    EXPECT_EQ(info.GetFileVersionString("fixture_client.dll", true), "");
+    EXPECT_EQ(windows.platform().versions.Stamp("fixture_client.dll"), std::nullopt);
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    const std::wstring inSystem = std::wstring(system, length) + L"\\ustawnik_test_version.dll";
+    ASSERT_TRUE(CopyFileW(FixturePath(L"fixture_client.dll").c_str(), inSystem.c_str(), FALSE));
+    EXPECT_EQ(info.GetFileVersionString("ustawnik_test_version.dll", true), "2.5.1.26351");
+    const auto stamp = windows.platform().versions.Stamp("ustawnik_test_version.dll");
     ASSERT_TRUE(stamp);
-    EXPECT_EQ(stamp->path, Utf8(FixturesFolder()) + "\\fixture_client.dll");
+    EXPECT_EQ(stamp->path, Utf8(inSystem));
+    DeleteFileW(inSystem.c_str());
 }
 
 // A version kept from an earlier read is given only while the file's stamp
