@@ -32,25 +32,6 @@ workstation_interbase() {
 # Watches for any visible window of the program for as long as it runs.
 watch_for_windows() { start_watcher exewindows Ustawnik.exe 300; }
 
-stop_watcher() {  # stop_watcher NAME: fails when the program showed a window
-    kill -0 "$watcher_pid" 2>/dev/null || fail "$1: a window of Ustawnik.exe appeared: $(tr -d '\r' <"$work/watch.out" | tail -n 1)"
-    kill "$watcher_pid"
-    wait "$watcher_pid" 2>/dev/null || true
-}
-
-log_file() { tr -d '\r' <"$WINEPREFIX/drive_c/ProgramData/Ustawnik/Ustawnik.log"; }
-
-expect_logged() {  # expect_logged NAME EVENT...: each event in order
-    local name=$1 rest
-    shift
-    rest=$(log_file)
-    for event in "$@"; do
-        grep -qF -- "$event" <<<"$rest" || fail "$name: the log lacks \"$event\" (in order): $(log_file)"
-        # Through the environment: awk -v would read the backslashes of a path as escapes.
-        rest=$(e="$event" awk 'found { print } !found && index($0, ENVIRON["e"]) { found = 1 }' <<<"$rest")
-    done
-}
-
 service_value() {
     "$wine" reg query "$services_key\\$1" /v "$2" 2>/dev/null </dev/null | tr -d '\r' |
         awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'

@@ -34,17 +34,6 @@ USTAWNIK_INSTALLER_RECORD=$(dos_path "$record")
 
 trap 'cleanup; python3 "$proxy_py" stop "$proxy_dir"; stop_state_prefix' EXIT
 
-log_file() { tr -d '\r' <"$WINEPREFIX/drive_c/ProgramData/Ustawnik/Ustawnik.log"; }
-expect_logged() {  # expect_logged NAME EVENT...: each event in order
-    local name=$1 rest
-    shift
-    rest=$(log_file)
-    for event in "$@"; do
-        grep -qF -- "$event" <<<"$rest" || fail "$name: the log lacks \"$event\" (in order): $(log_file)"
-        # Through the environment: awk -v would read the backslashes of a path as escapes.
-        rest=$(e="$event" awk 'found { print } !found && index($0, ENVIRON["e"]) { found = 1 }' <<<"$rest")
-    done
-}
 records() { [ -f "$record" ] && tr -d '\r' <"$record" || true; }
 
 run_silent() {  # run_silent NAME: -SILENT from the current folder; its status in $exit_status

@@ -89,3 +89,24 @@ interbase_workstation() {
     hold_port_3050 300
     wait_running "$1" InterBaseServer
 }
+
+# The action log of the current state, without its carriage returns.
+log_file() { tr -d '\r' <"$WINEPREFIX/drive_c/ProgramData/Ustawnik/Ustawnik.log"; }
+logged() { log_file | grep -qF -- "$1"; }
+
+expect_logged() {  # expect_logged NAME EVENT...: each event in order
+    local name=$1 rest
+    shift
+    rest=$(log_file)
+    for event in "$@"; do
+        grep -qF -- "$event" <<<"$rest" || fail "$name: the log lacks \"$event\" (in order): $(log_file)"
+        # Through the environment: awk -v would read the backslashes of a path as escapes.
+        rest=$(e="$event" awk 'found { print } !found && index($0, ENVIRON["e"]) { found = 1 }' <<<"$rest")
+    done
+}
+
+stop_watcher() {  # stop_watcher NAME: fails when the program showed a window
+    kill -0 "$watcher_pid" 2>/dev/null || fail "$1: a window of Ustawnik.exe appeared: $(tr -d '\r' <"$work/watch.out" | tail -n 1)"
+    kill "$watcher_pid"
+    wait "$watcher_pid" 2>/dev/null || true
+}

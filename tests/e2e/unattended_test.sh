@@ -14,15 +14,6 @@ source "$here/e2e_lib.sh" "$1" "$2" e2e-unattended
 source "$here/state_prefix_lib.sh" "$3"
 : "${DISPLAY:?windows need an X server: run ctest under xvfb-run}"
 
-log_file() { tr -d '\r' <"$WINEPREFIX/drive_c/ProgramData/Ustawnik/Ustawnik.log"; }
-logged() { log_file | grep -qF -- "$1"; }
-
-stop_watcher() {  # stop_watcher NAME: fails when the program showed a window
-    kill -0 "$watcher_pid" 2>/dev/null || fail "$1: a window of Ustawnik.exe appeared: $(tr -d '\r' <"$work/watch.out" | tail -n 1)"
-    kill "$watcher_pid"
-    wait "$watcher_pid" 2>/dev/null || true
-}
-
 # --- an unknown argument beside -SILENT -----------------------------------------
 fresh_prefix arguments
 start_watcher exewindows Ustawnik.exe 60
