@@ -1,17 +1,8 @@
 // The main button: bring the workstation to a running Firebird and a
 // stopped InterBase, asking first.
 #include "app/uMain.h"
+#include "view/questions.h"
 
-namespace {
-constexpr const char* StopInterBase =
-    "Na komputerze wykryto działający serwer Interbase.\rProgram dokona próby zatrzymania.\rCzy kontynuować?";
-constexpr const char* StopInterBaseAndInstall =
-    "Na komputerze wykryto działający serwer Interbase i brak zainstalowanego serwera Firebird.\r"
-    "Program dokona próby zatrzymania serwera Interbase i instalacji Firebird.\rCzy kontynuować?";
-constexpr const char* StartFirebird =
-    "Należy uruchomić serwer Firebird.\rProgram dokona próby uruchomienia.\rCzy kontynuować?";
-constexpr const char* InstallFirebird = "Program zainstaluje serwer Firebird.\rCzy kontynuować?";
-}  // namespace
 
 void TfrmMain::btnZatwierdzClick() {
     if (lKom.Caption == "OK") {
@@ -21,17 +12,15 @@ void TfrmMain::btnZatwierdzClick() {
     const ChangeScope change(*this);
     if (!change) return;
     cbSerwer.ItemIndex = 1;
-    const auto ask = [this](const char* question) {
-        return platform_.messages.Show(question, "Pytanie", mb::YesNo | mb::IconQuestion) == mb::IdYes;
-    };
+    const auto ask = [this](Question question) { return Ask(platform_.messages, question) == mb::IdYes; };
     const auto firebirdInstalled = [this] {
         return platform_.files.FileExists(AddTrailingBackslash(FSerwerInfo->GetServerDirectory(skFirebird)) +
                                           "bin\\FBServer.EXE");
     };
     if (FSerwerInfo->IsInterBaseRunning()) {
         if (firebirdInstalled()) {
-            if (ask(StopInterBase)) SwitchServer(true);
-        } else if (ask(StopInterBaseAndInstall)) {
+            if (ask(Question::StopInterBase)) SwitchServer(true);
+        } else if (ask(Question::StopInterBaseAndInstall)) {
             // The installer runs even when a warning of the switch was declined.
             SwitchServer(false);
             rUtlClick();
@@ -39,8 +28,8 @@ void TfrmMain::btnZatwierdzClick() {
         RefreshStatus();
     } else if (!FSerwerInfo->IsFirebirdRunning()) {
         if (firebirdInstalled()) {
-            if (ask(StartFirebird)) SwitchServer(true);
-        } else if (ask(InstallFirebird)) {
+            if (ask(Question::StartFirebird)) SwitchServer(true);
+        } else if (ask(Question::InstallFirebird)) {
             SwitchServer(false);
             rUtlClick();
         }

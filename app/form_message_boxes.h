@@ -12,6 +12,7 @@ public:
     FormMessageBoxes(MessageBoxes& boxes, const std::function<void()>& beforeBox)
         : boxes_(boxes), beforeBox_(beforeBox) {}
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
+    int Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) override;
 
 private:
     MessageBoxes& boxes_;

@@ -5,6 +5,7 @@
 
 #include "app/forwarding_held_file.h"
 #include "installer/installer.h"
+#include "view/questions.h"
 
 namespace {
 std::string Done(bool ok) { return ok ? "powiodło się" : "nie powiodło się"; }
@@ -143,6 +144,15 @@ void LoggedPlatform::AddGloballyOpenPort(const NewFirewallPort& e) {
 int LoggedPlatform::Show(const std::string& text, const std::string& caption, unsigned flags) {
     const int answer = inner_.messages.Show(text, caption, flags);
     log_.Write("Komunikat \"" + caption + "\": \"" + text + "\", odpowiedź: " + AnswerName(answer));
+    return answer;
+}
+
+// The question's name goes last, so a reader of the log finds the same text
+// at the same place as for every other box.
+int LoggedPlatform::Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) {
+    const int answer = inner_.messages.Ask(question, text, caption, flags);
+    log_.Write("Komunikat \"" + caption + "\": \"" + text + "\", odpowiedź: " + AnswerName(answer) + " (pytanie " +
+               EntryOf(question).name + ")");
     return answer;
 }
 

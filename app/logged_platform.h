@@ -58,6 +58,7 @@ public:
     void AddGloballyOpenPort(const NewFirewallPort& entry) override;
 
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
+    int Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) override;
     void Open(const std::string& file, const std::string& parameters) override;
     void Get(const HttpGetRequest& request, HttpBodySink& sink) override;
     std::optional<std::string> MachineProxy() override;

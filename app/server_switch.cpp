@@ -5,6 +5,7 @@
 #include "app/uMain.h"
 #include "common/paths.h"
 #include "installer/uWaiting.h"
+#include "view/questions.h"
 
 namespace {
 constexpr std::uint32_t PlatformWin32Nt = 2;
@@ -58,11 +59,7 @@ bool IsSameOrInside(const std::string& inner, const std::string& outer) {
 }  // namespace
 
 bool TfrmMain::ConfirmServerClose(const std::string& serverName) {
-    const std::string text = "Upewnij się, że żaden program nie korzysta z serwera " + serverName +
-                             ".\rNastąpi bowiem TERAZ jego zamknięcie i należy ZAMKNĄĆ wszystkie programy\r"
-                             "korzystające z tego serwera.\rCzy kontynuować zamknięcie serwera " +
-                             serverName + "?";
-    return platform_.messages.Show(text, "Uwaga", mb::YesNo | mb::IconWarning) == mb::IdYes;
+    return Ask(platform_.messages, Question::CloseRunningServer, {serverName}) == mb::IdYes;
 }
 
 bool TfrmMain::SwitchServer(bool CreateServices) {

@@ -4,48 +4,43 @@
 #include "app/silent_installer.h"
 #include "platform/errors.h"
 #include "platform/message_box.h"
+#include "view/questions.h"
 
 namespace {
-constexpr const char* CdQuestionStart = "Serwer Firebird może być uruchomiony z płyty CD lub z internetu.";
-constexpr const char* DownloadQuestion = "Czy chcesz pobrać serwer Firebird z internetu?";
-constexpr const char* RepairQuestionStart = "Włączono tryp NAPRAWY";
-// An installer that is not the maker's file is never started unattended.
-constexpr const char* RunAnywayEnd = "\rUruchomić mimo to?";
 constexpr std::size_t SetupLogReadBytes = 4 * 1024 * 1024;
-// The configuration's own questions: each leads to the target state.
-const char* const ConfigurationQuestionStarts[] = {
-    "Na komputerze wykryto działający serwer Interbase.",
-    "Na komputerze wykryto działający serwer Interbase i brak zainstalowanego serwera Firebird.",
-    "Należy uruchomić serwer Firebird.",
-    "Program zainstaluje serwer Firebird.",
-};
-
-bool StartsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 }  // namespace
 
-int SilentAnswer(const std::string& text, const std::string& caption, unsigned flags,
-                 const std::function<bool()>& installerOnCd) {
-    if ((flags & 0xF) != mb::YesNo) return mb::IdOk;
-    const auto yesIf = [](bool yes) { return yes ? mb::IdYes : mb::IdNo; };
-    if (EndsWith(text, RunAnywayEnd)) return mb::IdNo;
-    if (caption == "Uwaga") return mb::IdYes;  // the switch's warnings before closing a server
-    if (StartsWith(text, RepairQuestionStart)) return mb::IdNo;
-    if (StartsWith(text, CdQuestionStart)) return yesIf(installerOnCd && installerOnCd());
-    if (text == DownloadQuestion) return mb::IdYes;
-    for (const char* start : ConfigurationQuestionStarts)
-        if (StartsWith(text, start)) return mb::IdYes;
-    // A question no rule knows is declined: nothing is done on a guess.
+int SilentAnswer(Question question, const std::function<bool()>& installerOnCd) {
+    switch (question) {
+    // The configuration's own questions and the switch's warnings: each
+    // leads to the target state.
+    case Question::StopInterBase:
+    case Question::StopInterBaseAndInstall:
+    case Question::StartFirebird:
+    case Question::InstallFirebird:
+    case Question::CloseRunningServer:
+    case Question::DownloadInstaller: return mb::IdYes;
+    // A drive with no disc must not stand in for the download.
+    case Question::InstallerOnCd: return installerOnCd && installerOnCd() ? mb::IdYes : mb::IdNo;
+    // Never on a guess: no repair, and no installer that is not the maker's file.
+    case Question::RepairMode:
+    case Question::StartUnknownInstaller:
+    case Question::StartUncheckedInstaller: return mb::IdNo;
+    }
     return mb::IdNo;
 }
 
 SilentPlatform::SilentPlatform(const Platform& inner, ActionLog& log)
     : inner_(inner), log_(log), platform_(Platform::Of(*this, inner_)) {}
 
-int SilentPlatform::Show(const std::string& text, const std::string& caption, unsigned flags) {
-    return SilentAnswer(text, caption, flags, installerOnCd);
+// A box that is no named question is information or an error: OK; a
+// question no name covers is declined, nothing is done on a guess.
+int SilentPlatform::Show(const std::string&, const std::string&, unsigned flags) {
+    return (flags & 0xF) == mb::YesNo ? mb::IdNo : mb::IdOk;
+}
+
+int SilentPlatform::Ask(Question question, const std::string&, const std::string&, unsigned) {
+    return SilentAnswer(question, installerOnCd);
 }
 
 void SilentPlatform::Show(const std::string&, bool) {}

@@ -38,6 +38,7 @@ public:
     std::string InstallerSwitches();
 
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
+    int Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) override;
     void Show(const std::string& text, bool showProgress) override;
     void SetProgress(int position) override;
     void Hide() override;
@@ -59,5 +60,4 @@ private:
 
 // The fixed answer to a box of the configuration when nobody is at the
 // machine; `installerOnCd` decides the CD question.
-int SilentAnswer(const std::string& text, const std::string& caption, unsigned flags,
-                 const std::function<bool()>& installerOnCd);
+int SilentAnswer(Question question, const std::function<bool()>& installerOnCd);

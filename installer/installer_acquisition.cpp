@@ -7,10 +7,9 @@
 #include "common/uQelGlobals.h"
 #include "installer/uWaiting.h"
 #include "platform/errors.h"
+#include "view/questions.h"
 
 namespace {
-constexpr const char* Question = "Pytanie";
-constexpr unsigned QuestionFlags = mb::IconQuestion | mb::YesNo;
 constexpr const char* PleaseWait = "Proszę czekać...";
 constexpr const char* InternetSettingsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 constexpr std::size_t ProxyServerBuffer = 257;
@@ -31,8 +30,7 @@ std::string Printable(const std::string& text) {
 void TInstallerAcquisition::rUtlClick() {
     std::string switches = UnattendedSwitches.empty() ? std::string(InstallerSwitches) : UnattendedSwitches;
     if (RepairMode()) {
-        if (platform_.messages.Show("Włączono tryp NAPRAWY\rCzy chcesz kontynuować?", Question,
-                                    QuestionFlags) != mb::IdYes)
+        if (Ask(platform_.messages, Question::RepairMode) != mb::IdYes)
             return;
         switches = InstallerRepairSwitches;
     }
@@ -52,14 +50,9 @@ void TInstallerAcquisition::rUtlClick() {
         return;
     }
     // A CD whose installer was refused leaves the download to be offered.
-    if (platform_.messages.Show(
-            "Serwer Firebird może być uruchomiony z płyty CD lub z internetu.\r"
-            "Zaleca się instalację z płyty CD firmy Dalmor, gdyż przebiega ona szybciej.\r"
-            "Czy płyta CD została umieszona w napędzie?",
-            Question, QuestionFlags) != mb::IdYes ||
+    if (Ask(platform_.messages, Question::InstallerOnCd) != mb::IdYes ||
         SearchCdDrives(switches) == SourceOutcome::Refused) {
-        if (platform_.messages.Show("Czy chcesz pobrać serwer Firebird z internetu?", Question, QuestionFlags) ==
-            mb::IdYes)
+        if (Ask(platform_.messages, Question::DownloadInstaller) == mb::IdYes)
             DownloadInstaller(switches);
     }
     RefreshStatus();

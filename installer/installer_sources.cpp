@@ -5,18 +5,11 @@
 #include "installer/installer_acquisition.h"
 
 #include "platform/errors.h"
+#include "view/questions.h"
 
 namespace {
 constexpr const char* DataFolderName = "Ustawnik";
 constexpr const char* InstallerFolderName = "instalator";
-constexpr const char* RunAnyway = "Uruchomić mimo to?";
-
-std::string UnknownInstallerQuestion(const std::string& source, bool digestKnown) {
-    return "Plik \"" + source + "\" nie jest instalatorem serwera Firebird znanym programowi: " +
-           (digestKnown ? "jego suma kontrolna SHA-256 jest inna niż oczekiwana."
-                        : "w programie brak sumy kontrolnej SHA-256, z którą można go porównać.") +
-           "\r" + RunAnyway;
-}
 }  // namespace
 
 std::string TInstallerAcquisition::InstallerFolder() {
@@ -75,8 +68,9 @@ TInstallerAcquisition::SourceOutcome TInstallerAcquisition::StartCheckedCopy(con
         return SourceOutcome::Absent;
     }
     if (!SameDigest(digest, InstallerSha256) &&
-        platform_.messages.Show(UnknownInstallerQuestion(source, !InstallerSha256.empty()), "Pytanie",
-                                mb::YesNo | mb::IconWarning | mb::DefButton2) != mb::IdYes) {
+        Ask(platform_.messages,
+            InstallerSha256.empty() ? Question::StartUncheckedInstaller : Question::StartUnknownInstaller,
+            {source}) != mb::IdYes) {
         held.reset();
         RemoveLeftover(partial);
         return SourceOutcome::Refused;

@@ -15,9 +15,20 @@ constexpr int IdYes = 6;
 constexpr int IdNo = 7;
 }  // namespace mb
 
+// A question of the program, named so that whoever answers for nobody (the
+// unattended way) and the log tell questions apart without reading their
+// text. The names, with their texts in one table: view/questions.h.
+enum class Question : int;
+
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // A modal box of the application; returns the button pressed.
     virtual int Show(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    // One of the program's named questions, with the text, caption and flags
+    // of its table: shown as any box unless the platform answers or logs by
+    // the name.
+    virtual int Ask(Question, const std::string& text, const std::string& caption, unsigned flags) {
+        return Show(text, caption, flags);
+    }
 };

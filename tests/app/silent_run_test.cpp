@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "app/program_run.h"
 #include "app/silent_installer.h"
 #include "app/silent_platform.h"
 #include "app/uMain.h"
+#include "view/questions.h"
 #include "tests/support/sha256.h"
 #include "tests/support/switch_workstation.h"
 
@@ -290,32 +292,37 @@ TEST(SilentRun, AVerifiedDownloadIsStartedWhileHeldAndWaitedFor) {
     EXPECT_TRUE(Logged(w, "Instalator " + target + " zakończył pracę z kodem"));
 }
 
-TEST(SilentRun, FixedAnswers) {
+// Every named question has its fixed answer; a box that is no named
+// question is declined when it asks and acknowledged when it informs.
+TEST(SilentRun, FixedAnswersByTheQuestionsName) {
     const auto never = [] { return false; };
     const auto always = [] { return true; };
-    struct Case {
-        std::string text, caption;
-        unsigned flags;
-        bool cd;
-        int answer;
-    } cases[] = {
-        {"Upewnij się, że żaden program nie korzysta z serwera Firebird.\r...", "Uwaga", 0x34, false, mb::IdYes},
-        {"Program zainstaluje serwer Firebird.\rCzy kontynuować?", "Pytanie", 0x24, false, mb::IdYes},
-        {"Serwer Firebird może być uruchomiony z płyty CD lub z internetu.\r...", "Pytanie", 0x24, true, mb::IdYes},
-        {"Serwer Firebird może być uruchomiony z płyty CD lub z internetu.\r...", "Pytanie", 0x24, false, mb::IdNo},
-        {"Czy chcesz pobrać serwer Firebird z internetu?", "Pytanie", 0x24, false, mb::IdYes},
-        {"Włączono tryp NAPRAWY\rCzy chcesz kontynuować?", "Pytanie", 0x24, true, mb::IdNo},
-        {"Jakieś inne pytanie?", "Pytanie", 0x24, true, mb::IdNo},
-        {"Plik \"D:\\firebird-2.5.1.exe\" nie jest instalatorem serwera Firebird znanym programowi: ...\rUruchomić mimo "
-         "to?",
-         "Pytanie", 0x134, true, mb::IdNo},
-        {"Plik \"x\" ...\rUruchomić mimo to?", "Uwaga", 0x134, true, mb::IdNo},
-        {"Brak pliku:\rC:\\x", "Błąd", 0x10, false, mb::IdOk},
+    const std::map<Question, std::pair<int, int>> expected = {  // without a CD, with one
+        {Question::StopInterBase, {mb::IdYes, mb::IdYes}},
+        {Question::StopInterBaseAndInstall, {mb::IdYes, mb::IdYes}},
+        {Question::StartFirebird, {mb::IdYes, mb::IdYes}},
+        {Question::InstallFirebird, {mb::IdYes, mb::IdYes}},
+        {Question::CloseRunningServer, {mb::IdYes, mb::IdYes}},
+        {Question::DownloadInstaller, {mb::IdYes, mb::IdYes}},
+        {Question::InstallerOnCd, {mb::IdNo, mb::IdYes}},
+        {Question::RepairMode, {mb::IdNo, mb::IdNo}},
+        {Question::StartUnknownInstaller, {mb::IdNo, mb::IdNo}},
+        {Question::StartUncheckedInstaller, {mb::IdNo, mb::IdNo}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(SilentAnswer(c.text, c.caption, c.flags, c.cd ? std::function<bool()>(always) : never), c.answer);
+    ASSERT_EQ(expected.size(), Questions().size());  // a new question gets its rule here
+    for (const QuestionEntry& entry : Questions()) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(SilentAnswer(entry.question, never), expected.at(entry.question).first);
+        EXPECT_EQ(SilentAnswer(entry.question, always), expected.at(entry.question).second);
     }
+    // The answer follows the name, not the words: a reworded question keeps it.
+    SimulatedWindows w;
+    ActionLog log(w.session, w.session, "SILENT", std::nullopt);
+    SilentPlatform silent(w.platform(), log);
+    EXPECT_EQ(silent.platform().messages.Ask(Question::InstallFirebird, "Inne słowa?", "Pytanie", 0x24), mb::IdYes);
+    EXPECT_EQ(silent.platform().messages.Show("Program zainstaluje serwer Firebird.\rCzy kontynuować?", "Pytanie", 0x24),
+              mb::IdNo);
+    EXPECT_EQ(silent.platform().messages.Show("Brak pliku:\rC:\\x", "Błąd", 0x10), mb::IdOk);
 }
 }  // namespace
 

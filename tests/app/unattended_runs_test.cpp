@@ -143,6 +143,10 @@ TEST(UnattendedRuns, OneCopyAtATimeChangesTheWorkstation) {
         SimulatedWindows w;
         InterBaseRunsFirebirdInstalled(w);
         EXPECT_EQ(RunWith(w, {"-SILENT"}), 0);
+        // The log names each question beside its text.
+        EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Na komputerze wykryto działający serwer Interbase.\\rProgram "
+                              "dokona próby zatrzymania.\\rCzy kontynuować?\", odpowiedź: Tak (pytanie StopInterBase)"));
+        EXPECT_TRUE(Logged(w, "odpowiedź: Tak (pytanie CloseRunningServer)"));
         EXPECT_EQ(std::count(w.session.lockRequests.begin(), w.session.lockRequests.end(),
                              std::pair<std::string, unsigned>(ChangeLockName, 0)),
                   1);

@@ -254,7 +254,7 @@ bool SimulatedWindows::OpenExclusiveFails(const std::string& path) {
 
 int SimulatedWindows::Show(const std::string& text, const std::string& caption, unsigned flags) {
     calls.push_back("MessageBox " + caption);
-    shownBoxes.push_back({text, caption, flags});
+    shownBoxes.push_back({text, caption, flags, std::nullopt});
     if (whileBoxOpen) whileBoxOpen();
     if (!boxAnswers.empty()) {
         int answer = boxAnswers.front();
@@ -262,6 +262,13 @@ int SimulatedWindows::Show(const std::string& text, const std::string& caption, 
         return answer;
     }
     return (flags & mb::YesNo) ? mb::IdNo : mb::IdOk;
+}
+
+int SimulatedWindows::Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) {
+    const std::size_t before = shownBoxes.size();
+    const int answer = Show(text, caption, flags);
+    if (shownBoxes.size() > before) shownBoxes[before].question = question;
+    return answer;
 }
 
 std::optional<std::vector<std::uint8_t>> SimulatedWindows::FileContents(const std::string& path) const {

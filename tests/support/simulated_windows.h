@@ -124,6 +124,7 @@ public:
         std::string text;
         std::string caption;
         unsigned flags = 0;
+        std::optional<Question> question;  // the program's name for it, when it is a named question
     };
     std::vector<ShownBox> shownBoxes;
     std::deque<int> boxAnswers;  // answered in turn; IDOK, or IDNO for questions, when empty
@@ -264,6 +265,7 @@ public:
     bool DirectoryExists(const std::string& path) override;
     bool OpenExclusiveFails(const std::string& path) override;
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
+    int Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) override;
     bool CopyFileOver(const std::string& from, const std::string& to) override;
     bool RenameFile(const std::string& from, const std::string& to) override;
     void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
