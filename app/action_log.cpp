@@ -55,7 +55,7 @@ bool ActionLog::Ready() {
     if (defaultPlace_) {
         const std::string folder = files_.CommonDataFolder() + "\\" + LogFolderName;
         path_ = folder + "\\" + LogFileName;
-        files_.CreateProtectedFolder(folder);
+        files_.CreateProtectedFolder(folder, ForeignFolder::KeepContents);
     }
     prepared_ = true;
     return true;

@@ -15,9 +15,9 @@ constexpr const char* InstallerFolderName = "instalator";
 std::string TInstallerAcquisition::InstallerFolder() {
     try {
         const std::string data = platform_.logFiles.CommonDataFolder() + "\\" + DataFolderName;
-        platform_.logFiles.CreateProtectedFolder(data);
+        platform_.logFiles.CreateProtectedFolder(data, ForeignFolder::KeepContents);
         const std::string folder = data + "\\" + InstallerFolderName;
-        platform_.logFiles.CreateProtectedFolder(folder);
+        platform_.logFiles.CreateProtectedFolder(folder, ForeignFolder::RemoveContents);
         return folder;
     } catch (const PlatformError& e) {
         throw InstallerError(std::string("Nie można przygotować folderu instalatora serwera Firebird.\r") + e.what());

@@ -4,6 +4,14 @@
 #include <optional>
 #include <string>
 
+// What an existing folder keeps when it turns out to be a user's (its owner
+// neither the administrators, SYSTEM nor the program's own account): its
+// owner and access list become the administrators' either way.
+enum class ForeignFolder {
+    KeepContents,    // the log's folder: the log written by another administrator stays
+    RemoveContents,  // the installer's folder: nothing planted beside the installer survives
+};
+
 // Where the action log lives and how its lines reach the disk. Every call
 // raises PlatformError with the system's text when it fails; the log's writer
 // decides what a failure means (nothing, for the program's work).
@@ -18,10 +26,10 @@ public:
     virtual std::string TemporaryFolder() = 0;
     // Creates the folder when it is missing, with an access list of its own
     // (Administrators and SYSTEM full control, Users read, nothing
-    // inherited); an existing folder is left as it is. Raises when the
-    // folder or any folder above it is a link or junction, or when it lies
-    // on a network volume.
-    virtual void CreateProtectedFolder(const std::string& path) = 0;
+    // inherited); an existing folder is left as it is, unless it is a
+    // user's (see ForeignFolder). Raises when the folder or any folder above
+    // it is a link or junction, or when it lies on a network volume.
+    virtual void CreateProtectedFolder(const std::string& path, ForeignFolder foreign) = 0;
     // The file's size in bytes; 0 when there is no such file.
     virtual std::uint64_t FileSize(const std::string& path) = 0;
     // Appends the bytes at the end of the file, creating it when missing. A

@@ -89,7 +89,7 @@ bool OwnedByTrustedAccount(const std::string& path) {
     return false;
 }
 
-void TakeOverFolder(const std::string& path, const wchar_t* access) {
+void TakeOverFolder(const std::string& path, const wchar_t* access, bool removeContents) {
     const std::wstring wide = Widen(path);
     PSECURITY_DESCRIPTOR raw = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(access, SDDL_REVISION_1, &raw, nullptr))
@@ -107,5 +107,5 @@ void TakeOverFolder(const std::string& path, const wchar_t* access) {
         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
         administrators.data(), nullptr, dacl, nullptr);
     if (result != ERROR_SUCCESS) ThrowPathError("Nie można przejąć folderu należącego do innego użytkownika", wide, result);
-    RemoveContents(wide);
+    if (removeContents) RemoveContents(wide);
 }

@@ -71,7 +71,7 @@ std::string Win32LogFiles::TemporaryFolder() {
     return Narrow(folder);
 }
 
-void Win32LogFiles::CreateProtectedFolder(const std::string& path) {
+void Win32LogFiles::CreateProtectedFolder(const std::string& path, ForeignFolder foreign) {
     RequireLocalPlainParents(path);
     PSECURITY_DESCRIPTOR raw = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(LogFolderAccess, SDDL_REVISION_1, &raw, nullptr))
@@ -84,8 +84,9 @@ void Win32LogFiles::CreateProtectedFolder(const std::string& path) {
     RequirePlainFolder(path);
     // Any user may make folders in ProgramData: one made before the
     // program's first run would let its maker plant libraries beside the
-    // installer. It becomes the administrators' own, and what it held goes.
-    if (!OwnedByTrustedAccount(path)) TakeOverFolder(path, LogFolderAccess);
+    // installer. It becomes the administrators' own.
+    if (!OwnedByTrustedAccount(path))
+        TakeOverFolder(path, LogFolderAccess, foreign == ForeignFolder::RemoveContents);
 }
 
 std::uint64_t Win32LogFiles::FileSize(const std::string& path) {

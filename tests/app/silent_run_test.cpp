@@ -104,6 +104,11 @@ TEST(SilentRun, EveryRowOfTheDecisionTable) {
             ASSERT_EQ(w.startedPrograms.size(), 1u);  // through the hold, never by name
             EXPECT_EQ(w.startedPrograms[0].folder, "C:\\ProgramData\\Ustawnik\\instalator");
             EXPECT_FALSE(w.Held(InAdmin));  // let go once it ended
+            // Had a user made the folders first: the log's keeps what another
+            // administrator's runs wrote, the installer's keeps nothing.
+            EXPECT_EQ(w.session.foreignFolderRules.at("C:\\ProgramData\\Ustawnik"), ForeignFolder::KeepContents);
+            EXPECT_EQ(w.session.foreignFolderRules.at("C:\\ProgramData\\Ustawnik\\instalator"),
+                      ForeignFolder::RemoveContents);
             EXPECT_TRUE(Logged(w, "Instalator " + InAdmin + " zakończył pracę z kodem 0"));
         } else {
             EXPECT_TRUE(w.session.waitedPrograms.empty());

@@ -12,10 +12,11 @@ bool Under(const std::set<std::string>& folders, const std::string& path) {
 }
 }  // namespace
 
-void SimulatedSession::CreateProtectedFolder(const std::string& path) {
+void SimulatedSession::CreateProtectedFolder(const std::string& path, ForeignFolder foreign) {
     if (logStorageError) throw PlatformError(*logStorageError);
     if (Under(refusedFolders, path)) throw PlatformError("Odmowa dostępu.");
     protectedFolders.insert(path);
+    foreignFolderRules[path] = foreign;
     if (folderCreated) folderCreated(path);
 }
 

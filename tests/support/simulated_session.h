@@ -23,6 +23,8 @@ public:
     // administrators only, seen by a run without their rights).
     std::set<std::string> refusedFolders;
     std::set<std::string> protectedFolders;
+    // What each protected folder was to keep had it turned out a user's.
+    std::map<std::string, ForeignFolder> foreignFolderRules;
     std::map<std::string, std::string> logFiles;  // path -> contents
     // Appends to these paths fail with the system's text (a planted link, a
     // full disk); so does everything when `logStorageError` is set.
@@ -63,7 +65,7 @@ public:
     std::function<void(const WaitedProgram&)> whileProgramRuns;
 
     std::string CommonDataFolder() override;
-    void CreateProtectedFolder(const std::string& path) override;
+    void CreateProtectedFolder(const std::string& path, ForeignFolder foreign) override;
     std::uint64_t FileSize(const std::string& path) override;
     void Append(const std::string& path, const std::string& bytes) override;
     void Rotate(const std::string& path, const std::string& older) override;

@@ -32,8 +32,8 @@ std::string Contents(const std::string& path) {
 
 TEST_F(FleetParts, TheLogFolderIsMadeWithItsOwnAccessListAndAppendsAddUp) {
     const std::string folder = Path(L"Ustawnik");
-    platform.logFiles.CreateProtectedFolder(folder);
-    platform.logFiles.CreateProtectedFolder(folder);  // an existing plain folder is fine
+    platform.logFiles.CreateProtectedFolder(folder, ForeignFolder::KeepContents);
+    platform.logFiles.CreateProtectedFolder(folder, ForeignFolder::KeepContents);  // an existing plain folder is fine
     // The access list itself is not checked here: Wine 8 on this machine keeps
     // no security descriptor given to CreateDirectoryW and reads back its
     // default (SYSTEM and the user, full control).
@@ -66,7 +66,7 @@ TEST_F(FleetParts, AHardLinkPlantedAsTheLogIsRefused) {
 // account the program runs as, which counts as trusted.)
 TEST_F(FleetParts, AFolderTakenOverIsEmptied) {
     const std::string folder = Path(L"Ustawnik");
-    platform.logFiles.CreateProtectedFolder(folder);
+    platform.logFiles.CreateProtectedFolder(folder, ForeignFolder::KeepContents);
     EXPECT_TRUE(OwnedByTrustedAccount(folder));
     const std::wstring wide = Widen(folder);
     temp.Create(L"Ustawnik\\version.dll", "planted");
@@ -74,7 +74,7 @@ TEST_F(FleetParts, AFolderTakenOverIsEmptied) {
     temp.Create(L"Ustawnik\\podfolder\\a.dll", "planted");
     const std::wstring hidden = temp.Create(L"Ustawnik\\ukryty.dll", "planted");
     SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
-    TakeOverFolder(folder, L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FRFX;;;BU)");
+    TakeOverFolder(folder, L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FRFX;;;BU)", true);
     EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     WIN32_FIND_DATAW entry{};
     const HANDLE find = FindFirstFileW((wide + L"\\*").c_str(), &entry);
@@ -89,7 +89,7 @@ TEST_F(FleetParts, AFolderTakenOverIsEmptied) {
 
 TEST_F(FleetParts, AFileInPlaceOfTheFolderIsRefused) {
     temp.Create(L"Ustawnik", "not a folder");
-    EXPECT_THROW(platform.logFiles.CreateProtectedFolder(Path(L"Ustawnik")), PlatformError);
+    EXPECT_THROW(platform.logFiles.CreateProtectedFolder(Path(L"Ustawnik"), ForeignFolder::KeepContents), PlatformError);
 }
 
 // The machine's lock: held by one holder at a time, taken once its holder

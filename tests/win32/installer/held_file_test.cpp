@@ -157,15 +157,15 @@ TEST(ProtectedFolder, MadeBelowPlainFoldersAndReadBack) {
     TempFolder folder;
     Win32LogFiles files;
     const std::string made = Narrow(folder.Path() + L"\\Ustawnik");
-    files.CreateProtectedFolder(made);
-    files.CreateProtectedFolder(made + "\\instalator");
+    files.CreateProtectedFolder(made, ForeignFolder::KeepContents);
+    files.CreateProtectedFolder(made + "\\instalator", ForeignFolder::KeepContents);
     EXPECT_TRUE(GetFileAttributesW(Widen(made + "\\instalator").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_FALSE(files.ReadStart(made + "\\instalator.log", 100));
     const std::string text = "Log opened.\r\nNeed to restart Windows? Yes\r\n";
     const std::wstring log = folder.Create(L"Ustawnik\\instalator.log", text);
     EXPECT_EQ(files.ReadStart(Narrow(log), 11), "Log opened.");
     EXPECT_EQ(files.ReadStart(Narrow(log), 1000), text);
-    EXPECT_THROW(files.CreateProtectedFolder("\\\\serwer\\udzial\\Ustawnik"), PlatformError);
+    EXPECT_THROW(files.CreateProtectedFolder("\\\\serwer\\udzial\\Ustawnik", ForeignFolder::KeepContents), PlatformError);
 }
 }  // namespace
 
@@ -181,8 +181,8 @@ TEST(ProtectedFolder, RefusedBelowALink) {
     // Windows reports the link as a reparse point; Wine makes it but then
     // cannot read its attributes (error 2). Refused either way.
     Win32LogFiles files;
-    EXPECT_THROW(files.CreateProtectedFolder(Narrow(link + L"\\Ustawnik")), PlatformError);
-    EXPECT_THROW(files.CreateProtectedFolder(Narrow(link + L"\\Ustawnik\\instalator")), PlatformError);
+    EXPECT_THROW(files.CreateProtectedFolder(Narrow(link + L"\\Ustawnik"), ForeignFolder::KeepContents), PlatformError);
+    EXPECT_THROW(files.CreateProtectedFolder(Narrow(link + L"\\Ustawnik\\instalator"), ForeignFolder::KeepContents), PlatformError);
     EXPECT_EQ(GetFileAttributesW((target + L"\\Ustawnik").c_str()), INVALID_FILE_ATTRIBUTES);
     RemoveDirectoryW(link.c_str());
 }
