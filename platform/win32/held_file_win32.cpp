@@ -71,6 +71,21 @@ std::wstring FolderOf(const std::wstring& file) {
     return folder.size() == 2 && folder[1] == L':' ? folder + L"\\" : folder;
 }
 
+// A start refused with ERROR_INTERNAL_ERROR is tried again a few times: the
+// refusal can be momentary (seen under Wine right after another start), and
+// the held file is the only way the installer is started.
+bool CreateProcessRetrying(const std::wstring& file, std::vector<wchar_t>& line, const std::wstring& folder,
+                           STARTUPINFOW& startup, PROCESS_INFORMATION& started) {
+    constexpr int Attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                           &started))
+            return true;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == Attempts) return false;
+        Sleep(100);
+    }
+}
+
 class Win32HeldFile final : public HeldFile {
 public:
     Win32HeldFile(unique_file file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
@@ -116,8 +131,7 @@ public:
         startup.wShowWindow = SW_SHOWNORMAL;
         PROCESS_INFORMATION started{};
         unique_process process;
-        if (CreateProcessW(file.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                           &started)) {
+        if (CreateProcessRetrying(file, buffer, folder, startup, started)) {
             process.reset(started.hProcess);
             unique_process thread(started.hThread);
         } else {

@@ -32,6 +32,18 @@ void RunOtherProcess(const std::wstring& arguments) {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// A variable of the environment for as long as this object lives.
+class EnvironmentFor {
+public:
+    EnvironmentFor(const wchar_t* name, const wchar_t* value) : name_(name) { SetEnvironmentVariableW(name, value); }
+    ~EnvironmentFor() { SetEnvironmentVariableW(name_, nullptr); }
+    EnvironmentFor(const EnvironmentFor&) = delete;
+    EnvironmentFor& operator=(const EnvironmentFor&) = delete;
+
+private:
+    const wchar_t* name_;
+};
+
 struct HeldInstaller : ::testing::Test {
     HeldInstaller() {
         CopyFileW(win32test::WindowsPath(Widen(USTAWNIK_DOWNLOAD_STANDIN)).c_str(), installer.c_str(), FALSE);
@@ -103,14 +115,16 @@ TEST_F(HeldInstaller, RenamedThroughItsHandleAndStartedUnderTheNewName) {
 // back, it ran in the folder the file lies in, and the file stays held until
 // it ends, whoever still holds the objects.
 TEST_F(HeldInstaller, StartGivesTheProcessAndTheHoldLastsUntilItEnds) {
-    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_RUN_MS", L"1500");
-    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_EXIT_CODE", L"8");
-    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_RECORD_FOLDER", L"1");
+    std::unique_ptr<RunningProgram> running;
     auto held = hashing.Hold(Narrow(installer));
-    auto running = held->Start("/VERYSILENT /SP-");
-    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_RUN_MS", nullptr);
-    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_EXIT_CODE", nullptr);
-    SetEnvironmentVariableW(L"USTAWNIK_INSTALLER_RECORD_FOLDER", nullptr);
+    {
+        // Set for the stand-in only, and gone again whatever the start does,
+        // so that no later test of this process sees them.
+        const EnvironmentFor runFor(L"USTAWNIK_INSTALLER_RUN_MS", L"1500");
+        const EnvironmentFor exitWith(L"USTAWNIK_INSTALLER_EXIT_CODE", L"8");
+        const EnvironmentFor recordFolder(L"USTAWNIK_INSTALLER_RECORD_FOLDER", L"1");
+        running = held->Start("/VERYSILENT /SP-");
+    }
     EXPECT_THROW(held->Start("/again"), PlatformError);  // one start per hold
     held.reset();
 
