@@ -62,15 +62,14 @@ bool ActionLog::Ready() {
 }
 
 void ActionLog::Write(const std::string& event) noexcept {
-    std::string line;
+    std::string prefix;
     try {
-        line = IsoLocalTime(session_.Now(), true) + " " + std::to_string(session_.ProcessId()) + " " + mode_ + " " +
-               OneLine(event) + "\r\n";
+        prefix = IsoLocalTime(session_.Now(), true) + " " + std::to_string(session_.ProcessId()) + " " + mode_ + " ";
         if (!Ready()) return;
-        Append(line);
+        Append(prefix + OneLine(event) + "\r\n");
         return;
     } catch (const std::exception& e) {
-        if (!line.empty()) FallBack(line, e.what());
+        if (!prefix.empty()) FallBack(prefix, event, e.what());
     } catch (...) {
         // The line is lost; the program carries on as if it had been written.
     }
@@ -79,7 +78,7 @@ void ActionLog::Write(const std::string& event) noexcept {
 // A run without the administrators' rights cannot write their folder; its
 // refusals (740, 87) are exactly what somebody will look for, so its lines
 // go to the user's temporary folder, saying first why.
-void ActionLog::FallBack(const std::string& line, const std::string& reason) noexcept {
+void ActionLog::FallBack(const std::string& prefix, const std::string& event, const std::string& reason) noexcept {
     const std::string failed = path_;
     prepared_ = true;
     unusable_ = true;
@@ -88,11 +87,11 @@ void ActionLog::FallBack(const std::string& line, const std::string& reason) noe
     try {
         path_ = files_.TemporaryFolder() + "\\" + LogFileName;
         if (path_ == failed) return;
-        const std::string stamp = line.substr(0, line.find(' ', line.find(' ') + 1) + 1) + mode_ + " ";
-        Append(stamp + OneLine("Nie można pisać do dziennika " + (failed.empty() ? "w folderze danych programów" : failed) +
-                               ": " + reason + "; dziennik tego uruchomienia jest tutaj") +
+        Append(prefix +
+               OneLine("Nie można pisać do dziennika " + (failed.empty() ? "w folderze danych programów" : failed) +
+                       ": " + reason + "; dziennik tego uruchomienia jest tutaj") +
                "\r\n");
-        Append(line);
+        Append(prefix + OneLine(event) + "\r\n");
         unusable_ = false;
     } catch (...) {
         path_.clear();

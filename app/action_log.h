@@ -37,7 +37,7 @@ private:
     bool Ready();
     void Append(const std::string& line);
     void RotateUnderLock(std::size_t incoming);
-    void FallBack(const std::string& line, const std::string& reason) noexcept;
+    void FallBack(const std::string& prefix, const std::string& event, const std::string& reason) noexcept;
 
     LogFiles& files_;
     Session& session_;

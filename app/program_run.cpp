@@ -1,7 +1,5 @@
 #include "app/program_run.h"
 
-#include <algorithm>
-#include <cctype>
 #include <exception>
 #include <optional>
 
@@ -12,11 +10,11 @@
 #include "app/program.h"
 #include "app/silent_platform.h"
 #include "app/status_report.h"
+#include "app/status_report_file.h"
 #include "app/uMain.h"
 #include "app/unchanging_platform.h"
 #include "app/verdict_log.h"
 #include "platform/drives.h"
-#include "platform/errors.h"
 #include "server/service_wait.h"
 
 #ifndef USTAWNIK_VERSION
@@ -120,90 +118,6 @@ int RunAutomaticAlone(TfrmMain& form, MessageBoxes& boxes) {
     return RunAutomatic(form, boxes);
 }
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-bool EndsWithJson(const std::string& path) {
-    return path.size() >= 5 && EqualsIgnoringCase(path.substr(path.size() - 5), ".json");
-}
-
-// A share that is not up yet at boot must not turn the folder's name into a
-// file that every workstation then overwrites: a folder that cannot be
-// reached is an error, and nothing is written anywhere else.
-std::string ReportTarget(Platform& platform, const std::string& path, const std::string& computer) {
-    if (EndsWithJson(path)) return path;
-    std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':') folder.pop_back();
-    if (!platform.files.DirectoryExists(folder))
-        throw PlatformError("folder \"" + path + "\" nie istnieje albo jest niedostępny");
-    return StatusReportTarget(path, computer);
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A run of this computer killed between the write and the rename left its
-// temporary file, or somebody planted a link under such a name: both go
-// before the new one is made (a run still writing holds its own open).
-void RemoveLeftTemporaries(Platform& platform, const std::string& target) {
-    std::vector<std::string> left;
-    try {
-        // The wildcard also matches short names: each name is checked whole.
-        const std::string start = target.substr(FolderOf(target).size()) + ".";
-        const auto ours = [&](const std::string& name) {
-            return name.size() > start.size() + 4 && EqualsIgnoringCase(name.substr(0, start.size()), start) &&
-                   EqualsIgnoringCase(name.substr(name.size() - 4), ".tmp");
-        };
-        platform.drives.VisitEntries(target + ".*.tmp", [&](const FolderEntry& entry) {
-            if (!entry.directory && ours(entry.name)) left.push_back(FolderOf(target) + entry.name);
-            return true;
-        });
-        for (const std::string& file : left) platform.files.RemoveFile(file);
-    } catch (const std::exception&) {
-        // What cannot be listed or removed now is tried again by the next run.
-    }
-}
-
-// A program reading the old report holds it open for a moment: the rename
-// waits for it, within a bound, rather than failing the report.
-void RenameOverRetrying(Platform& platform, const std::string& from, const std::string& to) {
-    constexpr unsigned StepMs = 100;
-    constexpr std::uint64_t BoundMs = 2000;
-    const std::uint64_t start = platform.system.MonotonicMilliseconds();
-    for (;;) {
-        try {
-            platform.files.RenameOver(from, to);
-            return;
-        } catch (const PlatformError&) {
-            if (platform.system.MonotonicMilliseconds() - start >= BoundMs) throw;
-        }
-        platform.system.Pause(StepMs);
-    }
-}
-
-// Written beside its final name, as a new file that a link planted under its
-// name cannot redirect, flushed, and renamed over the old report, so a
-// program reading the share never sees half a report.
-void WriteReport(Platform& platform, const std::string& target, const std::string& json) {
-    const std::string temporary = target + "." + std::to_string(platform.session.ProcessId()) + ".tmp";
-    RemoveLeftTemporaries(platform, target);
-    try {
-        platform.files.CreateNewFile(temporary, std::vector<std::uint8_t>(json.begin(), json.end()));
-        RenameOverRetrying(platform, temporary, target);
-    } catch (...) {
-        try {
-            platform.files.RemoveFile(temporary);
-        } catch (...) {
-        }
-        throw;
-    }
-}
-
 int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, VerdictLog& verdicts,
               const std::function<void(TfrmMain&)>& onFormCreated) {
     UnchangingPlatform unchanging(platform);
@@ -237,8 +151,8 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
     const std::string json = ToJson(report);
     try {
         if (command.statusPath) {
-            const std::string target = ReportTarget(platform, *command.statusPath, report.computer);
-            WriteReport(platform, target, json);
+            const std::string target = StatusReportFile(platform, *command.statusPath, report.computer);
+            WriteStatusReport(platform, target, json);
             log.Write("Raport zapisany: " + target);
         } else {
             platform.session.WriteStandardOutput(json);

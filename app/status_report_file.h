@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+#include "platform/platform.h"
+
+// Where -STATUS=PATH writes: PATH itself when it ends with ".json" (any
+// letter case), otherwise COMPUTER.json in the folder PATH, which must exist
+// (PlatformError saying so when it does not or cannot be reached).
+std::string StatusReportFile(Platform& platform, const std::string& path, const std::string& computer);
+
+// Writes the report to `target` whole: a new temporary file beside it (never
+// through a link planted under its name), flushed, renamed over the old
+// report; leftovers of killed runs go first, and a reader holding the old
+// report is waited for up to 2 s. PlatformError when it cannot be written;
+// nothing half-written is left.
+void WriteStatusReport(Platform& platform, const std::string& target, const std::string& json);
