@@ -3,6 +3,8 @@
 # clang with libFuzzer fuzzes the reply parser; Samba's nmbd, nmblookup,
 # nbtscan and nmap serve the scan tests, which run them only inside network
 # namespaces of their own (the image's policy-rc.d keeps Samba's services from starting).
+# firebird3.0-server is the real database server the scan's protocol test asks:
+# started by hand only inside the test's namespaces, never as the host's service.
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
     xvfb xauth xdotool x11-utils imagemagick
     clang-14 libclang-rt-14-dev
     iproute2 samba samba-common-bin nbtscan nmap
+    firebird3.0-server
 )
 
 missing=()
