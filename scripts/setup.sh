@@ -34,3 +34,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
         "${missing[@]}" >/dev/null
 fi
+
+# The database server is the tests' to start, by hand inside their own
+# namespaces: never the machine's service, also on a machine that boots with
+# systemd (the package enables it).
+if [ -e /etc/systemd/system/multi-user.target.wants/firebird3.0.service ]; then
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" rm -f /etc/systemd/system/multi-user.target.wants/firebird3.0.service
+fi
