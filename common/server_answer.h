@@ -26,6 +26,9 @@ struct ServerAnswer {
     friend bool operator==(const ServerAnswer&, const ServerAnswer&) = default;
 };
 
+// The bound on the whole exchange, both requests together.
+inline constexpr unsigned ServerAnswerMilliseconds = 500;
+
 // Nothing when the legacy exchange was stopped before it ended: nobody knows.
 std::optional<ServerAnswer> ClassifyServerAnswer(const TcpReply& legacy, const TcpReply& current);
 

@@ -10,4 +10,5 @@ public:
     std::string Group;
     std::string MAC;
     std::string Instance;  // "OK" when it accepted a TCP connection on the dialog's port
+    std::string Server;    // what answers there in the database server's protocol; empty while unknown
 };

@@ -23,9 +23,9 @@ void TNetScanThread::ProbeWhileSweeping(ProbePlan& plan, std::future<void>& batc
     if (session_->FStopping) return;
     std::vector<std::uint32_t> batch = plan.NextBatch(false);
     try {
-        batchInFlight = std::async(std::launch::async, [this, batch] { FForm.ProbeBatch(batch); });
+        batchInFlight = std::async(std::launch::async, [this, batch] { FForm.ProbeBatch(*session_, batch); });
     } catch (const std::system_error&) {
-        FForm.ProbeBatch(batch);  // no thread to spare: the sweep waits for this batch
+        FForm.ProbeBatch(*session_, batch);  // no thread to spare: the sweep waits for this batch
     }
 }
 

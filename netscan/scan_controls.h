@@ -22,7 +22,7 @@ struct TGridColumn {
 };
 
 // The host list: rows of texts, one per column of the table view.
-inline constexpr std::size_t GridColumnCount = 6;
+inline constexpr std::size_t GridColumnCount = 7;
 using TGridRow = std::array<std::string, GridColumnCount>;
 
 struct TGridView : TControl {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/server_answer.h"
+#include "common/wire_handshake.h"
 #include "netscan/nbstat_codec.h"
 #include "netscan/probe_plan.h"
 
@@ -19,12 +21,13 @@ TQelFoNetScan::TQelFoNetScan(Platform& platform) : platform_(platform) {
     gvcGrupa = {"Grupa", 89, false};
     gvcMAC = {"MAC", 84, false};
     gvcInstancja = {"Instancja", 147, true};
+    gvcSerwer = {"Serwer", 170, true};
 }
 
 TQelFoNetScan::~TQelFoNetScan() { JoinWorker(); }
 
 std::vector<TGridColumn*> TQelFoNetScan::Columns() {
-    return {&gvcIP, &gvcNazwa, &gvcOpis, &gvcGrupa, &gvcMAC, &gvcInstancja};
+    return {&gvcIP, &gvcNazwa, &gvcOpis, &gvcGrupa, &gvcMAC, &gvcInstancja, &gvcSerwer};
 }
 
 void TQelFoNetScan::FormCreate() {
@@ -197,7 +200,7 @@ void TQelFoNetScan::WMNetScanSocket(std::uintptr_t socket, int event) {
     const std::uint32_t from = std::uint32_t{a[0]} << 24 | std::uint32_t{a[1]} << 16 | std::uint32_t{a[2]} << 8 | a[3];
     if (from < session->range.first || from > session->range.last) return;
     const std::string ip = AddressText(from);
-    if (!AddRepliedComputer(TCompInfo{ip, status->Name, status->Description, status->Group, status->MAC, ""})) return;
+    if (!AddRepliedComputer(TCompInfo{ip, status->Name, status->Description, status->Group, status->MAC, "", ""})) return;
     session->FReplyEvent->Set();
 }
 
@@ -224,7 +227,7 @@ bool TQelFoNetScan::AddRepliedComputer(const TCompInfo& replied) {
 void TQelFoNetScan::AddComputer(const std::string& IP, const std::string& Name, const std::string& Description,
                                 const std::string& Group, const std::string& MAC, const std::string& Instance) {
     if (IP.empty()) return;
-    auto record = std::make_unique<TCompInfo>(TCompInfo{IP, Name, Description, Group, MAC, Instance});
+    auto record = std::make_unique<TCompInfo>(TCompInfo{IP, Name, Description, Group, MAC, Instance, ""});
     std::lock_guard lock(computersLock_);
     FComputers.push_back(std::move(record));
 }
@@ -253,7 +256,7 @@ void TQelFoNetScan::FillComputerGrid() {
         std::lock_guard lock(computersLock_);
         for (const auto& r : FComputers) {
             if (cbAllComp.Checked || !r->Instance.empty())
-                rows.push_back({r->IP, r->Name, r->Description, r->Group, r->MAC, r->Instance});
+                rows.push_back({r->IP, r->Name, r->Description, r->Group, r->MAC, r->Instance, r->Server});
         }
     }
     // Sorted by the address as text, as the list always shows it.
@@ -288,15 +291,16 @@ void TQelFoNetScan::ProbeComputers(ScanSession& session, ProbePlan& plan) {
         if (session.FStopping) plan.Stop(answered);
         const std::vector<std::uint32_t> batch = plan.NextBatch(true);
         if (batch.empty()) break;
-        ProbeBatch(batch);
+        ProbeBatch(session, batch);
         const int position = ProgressPosition(static_cast<std::int64_t>(plan.Tried()),
                                               static_cast<std::int64_t>(plan.Total()));
         RunOnDialogThread([&] { pbScan.Position = position; });
     }
+    WaitForServerQuestions(session);
 }
 
 // Every connect of the batch at once: about one time-out in all.
-void TQelFoNetScan::ProbeBatch(const std::vector<std::uint32_t>& batch) {
+void TQelFoNetScan::ProbeBatch(ScanSession& session, const std::vector<std::uint32_t>& batch) {
     std::vector<std::string> hosts;
     for (const std::uint32_t address : batch) hosts.push_back(AddressText(address));
     std::vector<bool> accepted;
@@ -304,9 +308,60 @@ void TQelFoNetScan::ProbeBatch(const std::vector<std::uint32_t>& batch) {
         accepted = platform_.network.ProbeTcpPorts(hosts, FPort, ProbeTimeoutMilliseconds);
     } catch (const std::exception&) {
     }
+    std::vector<std::string> servers;
     for (std::size_t j = 0; j < hosts.size() && j < accepted.size(); ++j) {
-        if (accepted[j]) MarkServer(hosts[j]);
+        if (!accepted[j]) continue;
+        MarkServer(hosts[j]);
+        servers.push_back(hosts[j]);
     }
+    if (!servers.empty()) BeginServerQuestions(session, std::move(servers));
+}
+
+// The hosts that accepted are asked at once, beside the next batches: their
+// answers take up to the exchange's bound, which the probe does not wait for.
+void TQelFoNetScan::BeginServerQuestions(ScanSession& session, std::vector<std::string> hosts) {
+    if (session.FStopping) return;  // a stop or a closed window ends the questions as the probe
+    std::lock_guard lock(session.serversLock);
+    try {
+        session.serverQuestions.push_back(
+            std::async(std::launch::async, [this, &session, hosts] { AskServers(session, hosts); }));
+    } catch (const std::system_error&) {
+        AskServers(session, hosts);  // no thread to spare: this batch waits for its answers
+    }
+}
+
+// Both connect requests to every host at once; a stop ends them, and a host
+// whose exchange was stopped shows nothing rather than a guess.
+void TQelFoNetScan::AskServers(ScanSession& session, const std::vector<std::string>& hosts) {
+    std::vector<TcpExchange> exchanges;
+    for (const std::string& host : hosts) {
+        exchanges.push_back({host, FPort, wire::LegacyConnectRequest()});
+        exchanges.push_back({host, FPort, wire::CurrentConnectRequest()});
+    }
+    std::vector<TcpReply> replies;
+    try {
+        replies = platform_.network.ExchangeTcp(exchanges, wire::AnswerCapacity, wire::IsWholeOrForeign,
+                                                ServerAnswerMilliseconds, session.FStopping);
+    } catch (const std::exception&) {
+        return;
+    }
+    for (std::size_t i = 0; i < hosts.size() && 2 * i + 1 < replies.size(); ++i) {
+        const std::optional<ServerAnswer> answer = ClassifyServerAnswer(replies[2 * i], replies[2 * i + 1]);
+        if (!answer) continue;
+        std::lock_guard lock(computersLock_);
+        for (const auto& r : FComputers) {
+            if (r->IP == hosts[i]) r->Server = ServerAnswerText(*answer);
+        }
+    }
+}
+
+void TQelFoNetScan::WaitForServerQuestions(ScanSession& session) {
+    std::list<std::future<void>> questions;
+    {
+        std::lock_guard lock(session.serversLock);
+        questions.swap(session.serverQuestions);
+    }
+    for (auto& q : questions) q.wait();
 }
 
 // The record of the address, or a new one with nothing but the address: its
@@ -317,7 +372,7 @@ void TQelFoNetScan::MarkServer(const std::string& IP) {
     if (found != FComputers.end())
         (*found)->Instance = "OK";
     else
-        FComputers.push_back(std::make_unique<TCompInfo>(TCompInfo{IP, "", "", "", "", "OK"}));
+        FComputers.push_back(std::make_unique<TCompInfo>(TCompInfo{IP, "", "", "", "", "OK", ""}));
 }
 
 bool ShowNetScan(Platform& platform, std::uint16_t Port, std::string& IP, std::string& Name, std::string& Server,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,10 @@ struct ScanSession {
     // Set after the worker's last call on the dialog's thread.
     std::atomic<bool> dialogDone{false};
     ScanRange range;
+    // The hosts' exchanges in the database server's protocol, begun as their
+    // batch accepted and all ended before the list is filled.
+    std::mutex serversLock;
+    std::list<std::future<void>> serverQuestions;
 };
 
 class ProbePlan;
@@ -67,7 +72,7 @@ public:
     TComboBox cbIP;
     TButton btnOK;
     TGridView gtvComputers;
-    TGridColumn gvcIP, gvcNazwa, gvcOpis, gvcGrupa, gvcMAC, gvcInstancja;
+    TGridColumn gvcIP, gvcNazwa, gvcOpis, gvcGrupa, gvcMAC, gvcInstancja, gvcSerwer;
 
     std::uint16_t FPort = 0;
     std::string FResultIP, FResultName, FResultInstance;
@@ -118,8 +123,11 @@ private:
     void RunOnDialogThread(const std::function<void()>& work);
     void RestoreButtons();
     void ShowColumns();
-    void ProbeBatch(const std::vector<std::uint32_t>& batch);
+    void ProbeBatch(ScanSession& session, const std::vector<std::uint32_t>& batch);
     void MarkServer(const std::string& IP);
+    void BeginServerQuestions(ScanSession& session, std::vector<std::string> hosts);
+    void AskServers(ScanSession& session, const std::vector<std::string>& hosts);
+    void WaitForServerQuestions(ScanSession& session);
     bool AddRepliedComputer(const TCompInfo& replied);
 
     Platform& platform_;

@@ -1,11 +1,15 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/tcp_reply.h"
 
 // What the network scan asks of the system's sockets.
 
@@ -38,6 +42,13 @@ public:
     virtual bool Wait(unsigned milliseconds) = 0;
 };
 
+// One request to a host's TCP port, on a connection of its own.
+struct TcpExchange {
+    std::string host;  // a dotted address
+    std::uint16_t port = 0;
+    std::vector<std::uint8_t> request;
+};
+
 class ScanNetwork {
 public:
     virtual ~ScanNetwork() = default;
@@ -48,4 +59,12 @@ public:
     // within the time; all of them tried at once.
     virtual std::vector<bool> ProbeTcpPorts(const std::vector<std::string>& hosts, std::uint16_t port,
                                             unsigned timeoutMilliseconds) = 0;
+    // For each exchange, all at once: connects, sends the request and reads
+    // what comes back until `whole` says the bytes so far are a whole answer,
+    // the peer closes, `capacity` bytes have come, the time (for the whole
+    // call) is up, or `stop` is set; each connection is closed as soon as
+    // its reply is known. Nothing is ever sent but the request.
+    virtual std::vector<TcpReply> ExchangeTcp(const std::vector<TcpExchange>& exchanges, std::size_t capacity,
+                                              const std::function<bool(const std::vector<std::uint8_t>&)>& whole,
+                                              unsigned timeoutMilliseconds, const std::atomic<bool>& stop) = 0;
 };

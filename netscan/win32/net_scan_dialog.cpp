@@ -55,7 +55,7 @@ std::string CaptionOf(const TQelFoNetScan& f, ScanControl c) {
 }
 
 std::vector<const TGridColumn*> ColumnsOf(const TQelFoNetScan& f) {
-    return {&f.gvcIP, &f.gvcNazwa, &f.gvcOpis, &f.gvcGrupa, &f.gvcMAC, &f.gvcInstancja};
+    return {&f.gvcIP, &f.gvcNazwa, &f.gvcOpis, &f.gvcGrupa, &f.gvcMAC, &f.gvcInstancja, &f.gvcSerwer};
 }
 }  // namespace
 

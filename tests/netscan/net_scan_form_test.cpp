@@ -112,7 +112,7 @@ TEST_F(ScanDialog, ShowingSweepsTheFirstAddressesSubnetThenProbesAndLists) {
 
     EXPECT_EQ(ShownIPs(), std::vector<std::string>{"198.51.100.10"});
     EXPECT_EQ(form.gtvComputers.Rows[0],
-              (TGridRow{"198.51.100.10", "SERWER", "ADMIN", "WORKGROUP", "00.1A.2B.3C.4D.5E", "OK"}));
+              (TGridRow{"198.51.100.10", "SERWER", "ADMIN", "WORKGROUP", "00.1A.2B.3C.4D.5E", "OK", "nie odpowiada"}));
     EXPECT_TRUE(form.btnStart.Enabled);
     EXPECT_FALSE(form.btnStop.Enabled);
     EXPECT_FALSE(form.pbScan.Visible);
@@ -450,8 +450,8 @@ TEST(ScanDialogSilentServers, AreListedWithinTheRangeUntilAStopOrClose) {
         net.Attach(f);
         f.FormCreate();
         f.FPort = 3050;
-        net.hosts[s + "10"] = {{NodeStatusReply(Names("SERWER"))}, false, true};
-        net.hosts[s + "40"] = {{NodeStatusReply(Names("BIURO"))}, false, false};
+        net.hosts[s + "10"] = {{NodeStatusReply(Names("SERWER"))}, false, true, {}};
+        net.hosts[s + "40"] = {{NodeStatusReply(Names("BIURO"))}, false, false, {}};
         for (const char* silent : {"4", "30", "100"}) net.hosts[s + silent].acceptsTcp = true;
         net.hosts[s + "50"].refusesNameService = true;  // neither name service nor server
         net.hosts["198.51.101.30"].acceptsTcp = true;   // outside the subnet
@@ -478,7 +478,9 @@ TEST(ScanDialogSilentServers, AreListedWithinTheRangeUntilAStopOrClose) {
                 for (const auto& row : f.gtvComputers.Rows) {
                     shown.push_back(row[0]);
                     if (row[0] != s + "10" && row[0] != s + "40") {
-                        EXPECT_EQ(row, (TGridRow{row[0], "", "", "", "", "OK"}));
+                        // A stop ends the exchanges before they begin: nothing is guessed.
+                        const bool stopped = c.stopAfterQuery != 0 || c.stopAfterBatch != 0;
+                        EXPECT_EQ(row, (TGridRow{row[0], "", "", "", "", "OK", stopped ? "" : "nie odpowiada"}));
                     }
                 }
                 EXPECT_EQ(shown, everyComputer ? c.all : c.servers);
@@ -534,7 +536,7 @@ struct ShowNetScanCall : ::testing::Test {
 
 TEST_F(ShowNetScanCall, APickedRowComesBackEvenWithThePickButtonHidden) {
     windows.localAddresses = {"198.51.100.37"};
-    windows.network.hosts["198.51.100.10"] = {{NodeStatusReply(Names("SERWER"))}, false, true};
+    windows.network.hosts["198.51.100.10"] = {{NodeStatusReply(Names("SERWER"))}, false, true, {}};
     bool buttonShown = true;
     windows.network.modal = [&](TQelFoNetScan& form) {
         buttonShown = form.btnOK.Visible;

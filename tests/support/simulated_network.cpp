@@ -166,6 +166,51 @@ std::vector<bool> SimulatedNetwork::ProbeTcpPorts(const std::vector<std::string>
     return result;
 }
 
+// Answers come at once; silence lasts, in real time, until the time is up or
+// the stop, so that tests see what waits for what.
+std::vector<TcpReply> SimulatedNetwork::ExchangeTcp(const std::vector<TcpExchange>& exchanges, std::size_t capacity,
+                                                    const std::function<bool(const std::vector<std::uint8_t>&)>& whole,
+                                                    unsigned timeoutMilliseconds, const std::atomic<bool>& stop) {
+    std::vector<TcpReply> replies(exchanges.size());
+    std::vector<std::size_t> silent;
+    {
+        std::lock_guard guard(lock_);
+        ++exchangesRunning;
+        if (exchangesRunning > mostExchangesAtOnce) mostExchangesAtOnce = exchangesRunning;
+        std::vector<std::string> batch;
+        for (std::size_t i = 0; i < exchanges.size(); ++i) {
+            const TcpExchange& e = exchanges[i];
+            batch.push_back(e.host);
+            exchangeRequests.push_back(e.request);
+            const auto host = hosts.find(e.host);
+            if (host == hosts.end() || !host->second.acceptsTcp) continue;  // NotConnected
+            const auto answer = host->second.answers.find(e.request);
+            if (answer == host->second.answers.end() || answer->second.end == TcpReply::End::TimeUp) {
+                silent.push_back(i);
+                continue;
+            }
+            replies[i] = answer->second;
+            if (replies[i].bytes.size() > capacity) {
+                replies[i].bytes.resize(capacity);
+                replies[i].end = TcpReply::End::Full;
+            }
+            if (replies[i].end == TcpReply::End::Whole && !whole(replies[i].bytes))
+                throw std::logic_error("a scripted whole answer that the caller does not see as whole");
+        }
+        exchangeBatches.push_back(batch);
+        exchangeTimeouts.push_back(timeoutMilliseconds);
+    }
+    if (!silent.empty()) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+        while (!stop && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (const std::size_t i : silent) replies[i].end = stop ? TcpReply::End::Stopped : TcpReply::End::TimeUp;
+    }
+    std::lock_guard guard(lock_);
+    --exchangesRunning;
+    return replies;
+}
+
 int SimulatedNetwork::ShowModal(TQelFoNetScan& form) {
     Attach(form);
     if (modal) return modal(form);

@@ -41,6 +41,9 @@ public:
         std::vector<std::vector<std::uint8_t>> replies;  // datagrams sent back for each query
         bool refusesNameService = false;  // a receive failure (port unreachable) instead
         bool acceptsTcp = false;
+        // What its TCP port answers to each request; a request it has no
+        // answer for gets silence until the time is up or a stop.
+        std::map<std::vector<std::uint8_t>, TcpReply> answers;
     };
     std::map<std::string, Host> hosts;  // by dotted address; every other address is silent
     bool winsockFails = false;
@@ -54,6 +57,11 @@ public:
     std::vector<std::uintptr_t> notifyWindows;
     std::vector<std::vector<std::string>> probeBatches;
     std::vector<std::uint16_t> probePorts;
+    std::vector<std::vector<std::string>> exchangeBatches;  // the hosts of each exchange call
+    std::vector<std::vector<std::uint8_t>> exchangeRequests;
+    std::vector<unsigned> exchangeTimeouts;
+    int exchangesRunning = 0;  // calls not returned yet
+    int mostExchangesAtOnce = 0;
     unsigned timedOutWaits = 0;  // waits for a reply that none ended
     unsigned longestWait = 0;    // the longest time asked for, in milliseconds
     std::vector<unsigned> waits; // every time asked for, in order
@@ -82,6 +90,9 @@ public:
     std::unique_ptr<ReplyEvent> CreateReplyEvent() override;
     std::vector<bool> ProbeTcpPorts(const std::vector<std::string>& hosts, std::uint16_t port,
                                     unsigned timeoutMilliseconds) override;
+    std::vector<TcpReply> ExchangeTcp(const std::vector<TcpExchange>& exchanges, std::size_t capacity,
+                                      const std::function<bool(const std::vector<std::uint8_t>&)>& whole,
+                                      unsigned timeoutMilliseconds, const std::atomic<bool>& stop) override;
     int ShowModal(TQelFoNetScan& form) override;
 
 private:

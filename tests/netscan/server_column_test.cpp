@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "common/wire_handshake.h"
+#include "netscan/uQelFoNetScan.h"
+#include "tests/support/simulated_windows.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+Bytes Recorded(const std::string& name) {
+    std::ifstream in(std::string(USTAWNIK_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The real server's answers to both requests, by its wire encryption setting.
+std::map<Bytes, TcpReply> RealServer(const std::string& wirecrypt) {
+    return {{wire::LegacyConnectRequest(), {TcpReply::End::Whole, Recorded("wirecrypt-" + wirecrypt + "-legacy.bin")}},
+            {wire::CurrentConnectRequest(), {TcpReply::End::Whole, Recorded("wirecrypt-" + wirecrypt + "-current.bin")}}};
+}
+
+std::map<Bytes, TcpReply> WebServer() {
+    const std::string text = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+    const TcpReply reply{TcpReply::End::Whole, Bytes(text.begin(), text.end())};
+    return {{wire::LegacyConnectRequest(), reply}, {wire::CurrentConnectRequest(), reply}};
+}
+
+struct ServerColumn : ::testing::Test {
+    SimulatedWindows windows;
+    SimulatedNetwork& net = windows.network;
+    Platform platform = windows.platform();
+    TQelFoNetScan form{platform};
+    const std::string s = "198.51.100.";
+
+    ServerColumn() {
+        net.Attach(form);
+        form.FormCreate();
+        form.FPort = 3050;
+        form.cbIP.Items = {"198.51.100.37"};
+        form.cbIP.ItemIndex = 0;
+        form.cbIPPropertiesChange();
+        form.cbAllComp.Checked = true;
+    }
+    ~ServerColumn() override {
+        net.dialog.Run([&] { form.FormClose(); });
+        form.FormDestroy();
+    }
+    void Server(const std::string& last, std::map<Bytes, TcpReply> answers) {
+        net.hosts[s + last].acceptsTcp = true;
+        net.hosts[s + last].answers = std::move(answers);
+    }
+    std::map<std::string, std::string> Column() {
+        std::map<std::string, std::string> shown;
+        for (const auto& row : form.gtvComputers.Rows) shown[row[0]] = row[6];
+        return shown;
+    }
+};
+
+TEST_F(ServerColumn, ShowsWhatAnswersOnEveryHostThatAccepted) {
+    Server("10", RealServer("enabled"));
+    Server("20", RealServer("required"));
+    Server("30", WebServer());
+    Server("140", {});  // accepts and never answers
+    net.hosts[s + "50"].replies.push_back({0});  // answers the sweep with nothing usable, no server
+    net.dialog.Run([&] { form.btnStartClick(); });
+    ASSERT_TRUE(net.WaitForScan(form));
+
+    EXPECT_EQ(Column(), (std::map<std::string, std::string>{
+                            {s + "10", "Firebird 3.0 lub nowszy"},
+                            {s + "140", "nie odpowiada"},
+                            {s + "20", "odrzuca klientów Firebird 2.5 (wymaga szyfrowania)"},
+                            {s + "30", "inna usługa"},
+                        }));
+    // "OK" under "Instancja" stays as it was.
+    for (const auto& row : form.gtvComputers.Rows) EXPECT_EQ(row[5], "OK");
+    // Only the hosts that accepted are asked, each with both requests, within the bound.
+    std::multiset<std::string> asked;
+    for (const auto& batch : net.exchangeBatches) asked.insert(batch.begin(), batch.end());
+    EXPECT_EQ(asked, (std::multiset<std::string>{s + "10", s + "10", s + "140", s + "140", s + "20", s + "20",
+                                                  s + "30", s + "30"}));
+    for (const unsigned t : net.exchangeTimeouts) EXPECT_EQ(t, 500u);
+    EXPECT_EQ(net.exchangesRunning, 0);
+}
+
+TEST_F(ServerColumn, SilentHostsOfEveryBatchWaitSideBySide) {
+    // One silent acceptor in each batch of the probe: their waits overlap
+    // the later batches and each other, not one after another.
+    for (const char* last : {"10", "100", "150", "250"}) Server(last, {});
+    const auto started = Clock::now();
+    net.dialog.Run([&] { form.btnStartClick(); });
+    ASSERT_TRUE(net.WaitForScan(form));
+    EXPECT_GE(net.mostExchangesAtOnce, 2);
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(4 * 500));
+    for (const auto& [ip, text] : Column()) EXPECT_EQ(text, "nie odpowiada") << ip;
+}
+
+TEST_F(ServerColumn, StopAndCloseEndTheExchangesAtOnceWithNothingGuessed) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "stopped");
+        SimulatedWindows w;
+        Platform p = w.platform();
+        TQelFoNetScan f(p);
+        w.network.Attach(f);
+        f.FormCreate();
+        f.FPort = 3050;
+        f.cbIP.Items = {"198.51.100.37"};
+        f.cbIP.ItemIndex = 0;
+        f.cbIPPropertiesChange();
+        f.cbAllComp.Checked = true;
+        w.network.hosts[s + "250"].acceptsTcp = true;  // silent, in the last batch
+        Clock::time_point stopped{};
+        // The stop or close comes as soon as the silent host's exchange has begun.
+        std::thread stopper([&] {
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (Clock::now() < deadline && w.network.dialog.Run([&] { return w.network.exchangeBatches.empty(); }))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            stopped = Clock::now();
+            w.network.dialog.Run([&] { close ? f.FormClose() : f.btnStopClick(); });
+        });
+        w.network.dialog.Run([&] { f.btnStartClick(); });
+        ASSERT_TRUE(w.network.WaitForScan(f));
+        const auto ended = Clock::now();
+        stopper.join();
+        EXPECT_LT(ended - stopped, std::chrono::milliseconds(250));
+        for (const auto& row : f.gtvComputers.Rows) EXPECT_EQ(row[6], "");
+        w.network.dialog.Run([&] { f.FormClose(); });
+        f.FormDestroy();
+    }
+}
+
+}  // namespace
