@@ -99,7 +99,7 @@ int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& ve
         form.RefreshStatus();
         verdicts.WriteNow(form, "Ostatnia diagnoza");
         if (silent.restartRequired) return ExitRestartRequired;
-        return form.lKom.Caption == "OK" ? ExitConfigured : ExitProblemRemains;
+        return form.LastVerdictOk() ? ExitConfigured : ExitProblemRemains;
     } catch (const InstallerEndsRun& end) {
         return end.exitCode;
     }
@@ -131,8 +131,6 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
         report.time = IsoLocalTime(platform.session.Now(), false);
         // One pass, as the window's: the folder from the registry, then the diagnosis.
         form.cbSerwerChange();
-        report.verdict = form.lKom.Caption;
-        report.findings = form.mKomunikaty.Lines;
     } catch (const std::exception& e) {
         report.error = e.what();
         log.Write(std::string("Diagnoza nie powiodła się: ") + e.what());
@@ -162,7 +160,7 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
         return ExitFailed;
     }
     if (!report.verdict || partFailed) return ExitFailed;
-    return *report.verdict == "OK" ? ExitConfigured : ExitProblemRemains;
+    return form.LastVerdictOk() ? ExitConfigured : ExitProblemRemains;
 }
 
 int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& log, VerdictLog& verdicts,

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/diagnosis.h"
 #include "platform/platform.h"
 
 class TfrmMain;
@@ -22,6 +23,7 @@ struct StatusReport {
     std::string version;
     std::optional<std::string> verdict;  // none when the diagnosis failed
     std::vector<std::string> findings;   // the lines of "Opis"
+    std::vector<std::string> findingCodes;  // beside each line, its stable code
     std::vector<std::string> messages;   // the boxes the diagnosis would have shown
     std::optional<std::string> error;    // why the diagnosis failed
     ServerReport firebird, interbase;
@@ -46,8 +48,11 @@ struct StatusReport {
     std::vector<std::string> ipv4;
 };
 
-// The facts around a diagnosis that has just run on `form`, asked afresh
-// through `platform`, which must change nothing.
+// The report's account of a diagnosis: its verdict, findings and the facts it went by.
+void DescribeDiagnosis(const Diagnosis& diagnosis, StatusReport& report);
+// The last diagnosis that ran on `form`, and the addresses asked through
+// `platform`, which must change nothing. A diagnosis that failed leaves its
+// parts of the report empty.
 void CollectStatus(TfrmMain& form, Platform& platform, StatusReport& report);
 
 // UTF-8 JSON, two-space indented, ending with a line break.

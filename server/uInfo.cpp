@@ -145,10 +145,11 @@ TSerwerInfo::RunningAs TSerwerInfo::FirebirdRunningAs() {
 
 bool TSerwerInfo::IsFirebirdRunning() { return FirebirdRunningAs() != RunningAs::NotRunning; }
 
-bool TSerwerInfo::IsInterBaseRunning() {
-    return Remembered(pass_.interBase, InterBaseServerService, "IB_Server", "InterBase Server") !=
-           RunningAs::NotRunning;
+TSerwerInfo::RunningAs TSerwerInfo::InterBaseRunningAs() {
+    return Remembered(pass_.interBase, InterBaseServerService, "IB_Server", "InterBase Server");
 }
+
+bool TSerwerInfo::IsInterBaseRunning() { return InterBaseRunningAs() != RunningAs::NotRunning; }
 
 std::string TSerwerInfo::GetServerRegistryKey(TServerKind Kind) {
     if (Kind == skFirebird) return IsWow64() ? FirebirdWow64Key : FirebirdKey;

@@ -38,6 +38,7 @@ public:
     // there (a server started as an application).
     enum class RunningAs { NotRunning, Service, Application };
     RunningAs FirebirdRunningAs();
+    RunningAs InterBaseRunningAs();
     std::string GetServerRegistryKey(TServerKind Kind);
     std::string GetServerDirectoryValueName(TServerKind Kind);
     std::string GetServerDirectory(TServerKind Kind);
