@@ -5,12 +5,8 @@
 #include "common/uQelGlobals.h"
 
 
-// Chosen by what lies under the field's folder, whichever folder the
-// version is then read from.
-std::string TfrmMain::ServerExecutableName(const std::string& Letter) {
-    return platform_.files.FileExists(WithTrailingBackslash(edPath.Text) + "bin\\" + Letter + "b_inet_server.exe")
-               ? "b_inet_server.exe"
-               : "BServer.EXE";
+std::optional<VersionPair> TfrmMain::ReadClientVersions(TServerKind Kind, const std::string& Letter) {
+    return FReader->ClientVersions(edPath.Text, Kind, Letter);
 }
 
 bool TfrmMain::CheckClientVersion(TServerKind Kind, const std::string& Letter, bool Report) {

@@ -30,7 +30,7 @@ void TfrmMain::RefreshStatus() {
 // modal loop leaves the window consistent.
 void TfrmMain::Diagnose() {
     const TSerwerInfo::OnePass pass(*FSerwerInfo);
-    const Diagnosis d = Decide(ReadDiagnosisFacts());
+    const Diagnosis d = Decide(FReader->Read(edPath.Text, cbSerwer.ItemIndex));
     ShowServers(d);
     // The verdict is shown only for a pass that has written what it had to:
     // when a library cannot be written, the last verdict stays.

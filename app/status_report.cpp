@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/uMain.h"
+#include "app/diagnosis_reader.h"
+#include "firewall/u_WindowsFirewall.h"
 #include "common/paths.h"
 
 namespace {
@@ -51,15 +52,15 @@ void DescribeDiagnosis(const Diagnosis& d, StatusReport& report) {
         report.udf.folder = WithTrailingBackslash(f.folder) + "udf";
         report.udf.missing = f.udfMissing;
     }
+    if (d.pathMessage) report.messages.push_back(d.pathMessage->text);
 }
 
-void CollectStatus(TfrmMain& form, Platform& platform, StatusReport& report) {
-    if (form.LastDiagnosis()) DescribeDiagnosis(*form.LastDiagnosis(), report);
-    try {
-        report.ipv4 = platform.system.LocalHostAddresses();
-    } catch (const std::exception& e) {
-        Note(report, e.what());
-    }
+Diagnosis DiagnoseWithoutChanges(PlatformView view) {
+    ServerReader servers(view);
+    PortListenerWatch listeners(view.listeners, static_cast<std::uint16_t>(FirebirdPort));
+    DiagnosisReader reader(view, servers, listeners);
+    const ServerReader::OnePass pass(servers);
+    return Decide(reader.Read(servers.GetServerDirectory(skFirebird), 1));
 }
 
 namespace {

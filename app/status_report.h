@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "app/diagnosis.h"
-#include "platform/platform.h"
+#include "platform/platform_view.h"
 
-class TfrmMain;
 
 // One workstation's state as -STATUS reports it.
 struct ServerReport {
@@ -48,12 +47,14 @@ struct StatusReport {
     std::vector<std::string> ipv4;
 };
 
-// The report's account of a diagnosis: its verdict, findings and the facts it went by.
+// The report's account of a diagnosis: its verdict, findings, the box it
+// would show and the facts it went by.
 void DescribeDiagnosis(const Diagnosis& diagnosis, StatusReport& report);
-// The last diagnosis that ran on `form`, and the addresses asked through
-// `platform`, which must change nothing. A diagnosis that failed leaves its
-// parts of the report empty.
-void CollectStatus(TfrmMain& form, Platform& platform, StatusReport& report);
+
+// One diagnosis pass as the window's first: the folder from the registry,
+// Firebird chosen. It is given only a view of the platform through which
+// nothing can be changed.
+Diagnosis DiagnoseWithoutChanges(PlatformView view);
 
 // UTF-8 JSON, two-space indented, ending with a line break.
 std::string ToJson(const StatusReport& report);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/diagnosis.h"
+#include "app/diagnosis_reader.h"
 #include "app/form_message_boxes.h"
 #include "app/form_waiting_window.h"
 #include "app/port_listener_watch.h"
@@ -164,9 +165,7 @@ private:
         int exceptionsAtStart_;
     };
 
-    std::string ServerExecutableName(const std::string& Letter);
     void Diagnose();
-    DiagnosisFacts ReadDiagnosisFacts();
     void ShowServers(const Diagnosis& d);
     void ShowVerdict(const Diagnosis& d);
     void ShowFirewall(const FirewallFacts& firewall);
@@ -198,6 +197,7 @@ private:
     Platform formPlatform_;
     std::unique_ptr<TSerwerInfo> FSerwerInfo;
     std::unique_ptr<PortListenerWatch> FListenerWatch;
+    std::unique_ptr<DiagnosisReader> FReader;
     std::optional<Diagnosis> FLastDiagnosis;
     bool FRepairMode = false;
     int FOpenDiagnoses = 0;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "app/diagnosis.h"
+#include "platform/platform_view.h"
 
 namespace {
 using Codes = std::vector<FindingCode>;
@@ -150,4 +151,27 @@ TEST(Decide, EveryCodeHasANameOfItsOwn) {
         EXPECT_TRUE(names.insert(name).second) << name;
     }
 }
+}  // namespace
+
+// What -STATUS and every diagnosis pass read through: a write through it is
+// not a call that fails or is dropped, it does not compile.
+namespace {
+template <typename P>
+concept WritesFiles = requires(P p) { p.files.WriteWholeFile("x", {}); };
+template <typename P>
+concept WritesRegistry = requires(P p) { p.registry.WriteString(RootKey::LocalMachine, "k", "v", "x"); };
+template <typename P>
+concept ControlsServices = requires(P p) {
+    p.services.Create(ServiceDefinition{});
+    p.services.Delete("s");
+};
+template <typename P>
+concept OpensPorts = requires(P p) { p.firewall.AddGloballyOpenPort(NewFirewallPort{}); };
+template <typename P>
+concept ClosesWindows = requires(P p) { p.windows.PostClose("c", "t"); };
+
+static_assert(WritesFiles<Platform> && WritesRegistry<Platform> && ControlsServices<Platform> &&
+              OpensPorts<Platform> && ClosesWindows<Platform>);
+static_assert(!WritesFiles<PlatformView> && !WritesRegistry<PlatformView> && !ControlsServices<PlatformView> &&
+              !OpensPorts<PlatformView> && !ClosesWindows<PlatformView>);
 }  // namespace
