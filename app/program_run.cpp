@@ -12,7 +12,6 @@
 #include "app/status_report.h"
 #include "app/status_report_file.h"
 #include "app/uMain.h"
-#include "app/unchanging_platform.h"
 #include "app/verdict_log.h"
 #include "platform/drives.h"
 #include "server/service_wait.h"
@@ -97,9 +96,9 @@ int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& ve
         form.btnZatwierdzClick();
         WaitForFirebirdServer(form, log);
         form.RefreshStatus();
-        verdicts.WriteNow(form, "Ostatnia diagnoza");
+        verdicts.WriteNow(form.LastDiagnosis(), "Ostatnia diagnoza");
         if (silent.restartRequired) return ExitRestartRequired;
-        return form.lKom.Caption == "OK" ? ExitConfigured : ExitProblemRemains;
+        return form.LastVerdictOk() ? ExitConfigured : ExitProblemRemains;
     } catch (const InstallerEndsRun& end) {
         return end.exitCode;
     }
@@ -118,29 +117,24 @@ int RunAutomaticAlone(TfrmMain& form, MessageBoxes& boxes) {
     return RunAutomatic(form, boxes);
 }
 
-int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, VerdictLog& verdicts,
-              const std::function<void(TfrmMain&)>& onFormCreated) {
-    UnchangingPlatform unchanging(platform);
-    TfrmMain form(unchanging.platform());
-    form.OnStatusRefreshed = [&] { verdicts.Observe(form); };
-    if (onFormCreated) onFormCreated(form);
+int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, VerdictLog& verdicts) {
     StatusReport report;
     report.version = ProgramVersion();
+    std::optional<Diagnosis> diagnosis;
     try {
         report.computer = platform.session.ComputerName();
         report.time = IsoLocalTime(platform.session.Now(), false);
-        // One pass, as the window's: the folder from the registry, then the diagnosis.
-        form.cbSerwerChange();
-        report.verdict = form.lKom.Caption;
-        report.findings = form.mKomunikaty.Lines;
+        // The diagnosis sees only a view of the platform that cannot change anything.
+        diagnosis = DiagnoseWithoutChanges(platform);
+        verdicts.Observe(diagnosis);
     } catch (const std::exception& e) {
         report.error = e.what();
         log.Write(std::string("Diagnoza nie powiodła się: ") + e.what());
     }
-    report.messages = unchanging.boxes;
+    if (diagnosis) DescribeDiagnosis(*diagnosis, report);
     bool partFailed = false;
     try {
-        CollectStatus(form, unchanging.platform(), report);
+        report.ipv4 = platform.system.LocalHostAddresses();
     } catch (const std::exception& e) {
         // The report still goes out, saying what it lacks: a workstation that
         // reports nothing looks like one that was never started.
@@ -161,8 +155,8 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
         log.Write(std::string("Nie można zapisać raportu: ") + e.what());
         return ExitFailed;
     }
-    if (!report.verdict || partFailed) return ExitFailed;
-    return *report.verdict == "OK" ? ExitConfigured : ExitProblemRemains;
+    if (!diagnosis || partFailed) return ExitFailed;
+    return diagnosis->verdict == Verdict::Ok ? ExitConfigured : ExitProblemRemains;
 }
 
 int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& log, VerdictLog& verdicts,
@@ -172,7 +166,7 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
     if (command.mode == RunMode::Silent) silent.emplace(platform, log);
     LoggedPlatform logged(silent ? silent->platform() : platform, log, ExpectedInstallerSha256());
     TfrmMain form(logged.platform());
-    form.OnStatusRefreshed = [&] { verdicts.Observe(form); };
+    form.OnStatusRefreshed = [&] { verdicts.Observe(form.LastDiagnosis()); };
     if (onFormCreated) onFormCreated(form);
     logged.SetExpectedDigest(form.InstallerSha256);
     switch (command.mode) {
@@ -208,7 +202,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Platform& platform
         } else if (command.mode == RunMode::InvalidArguments) {
             log.Write("Błędne argumenty wiersza poleceń: " + command.invalidReason);
         } else if (command.mode == RunMode::Status) {
-            exitCode = RunStatus(command, platform, log, verdicts, onFormCreated);
+            exitCode = RunStatus(command, platform, log, verdicts);
         } else {
             exitCode = RunConfiguring(command, platform, log, verdicts, runWindow, onFormCreated);
         }

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "app/diagnosis.h"
+#include "platform/platform_view.h"
 
-class TfrmMain;
 
 // One workstation's state as -STATUS reports it.
 struct ServerReport {
@@ -22,6 +22,7 @@ struct StatusReport {
     std::string version;
     std::optional<std::string> verdict;  // none when the diagnosis failed
     std::vector<std::string> findings;   // the lines of "Opis"
+    std::vector<std::string> findingCodes;  // beside each line, its stable code
     std::vector<std::string> messages;   // the boxes the diagnosis would have shown
     std::optional<std::string> error;    // why the diagnosis failed
     ServerReport firebird, interbase;
@@ -46,9 +47,14 @@ struct StatusReport {
     std::vector<std::string> ipv4;
 };
 
-// The facts around a diagnosis that has just run on `form`, asked afresh
-// through `platform`, which must change nothing.
-void CollectStatus(TfrmMain& form, Platform& platform, StatusReport& report);
+// The report's account of a diagnosis: its verdict, findings, the box it
+// would show and the facts it went by.
+void DescribeDiagnosis(const Diagnosis& diagnosis, StatusReport& report);
+
+// One diagnosis pass as the window's first: the folder from the registry,
+// Firebird chosen. It is given only a view of the platform through which
+// nothing can be changed.
+Diagnosis DiagnoseWithoutChanges(PlatformView view);
 
 // UTF-8 JSON, two-space indented, ending with a line break.
 std::string ToJson(const StatusReport& report);
