@@ -4,6 +4,7 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "app/server_answer_finding.h"
 #include "common/paths.h"
 #include "common/uQelGlobals.h"
 
@@ -83,6 +84,8 @@ void AddPortFindings(const DiagnosisFacts& facts, std::vector<Finding>& findings
     if (facts.firebird.run != ServerRun::NotRunning && !firebirdListens)
         findings.push_back(
             {FindingCode::FirebirdNotListening, "Serwer Firebird działa, ale nie nasłuchuje na porcie 3050."});
+    if (facts.port3050.answer)
+        if (auto finding = ServerAnswerFinding(*facts.port3050.answer)) findings.push_back(std::move(*finding));
 }
 
 bool Listed(const std::vector<std::string>& names, const char* name) {
@@ -105,6 +108,8 @@ const char* FindingCodeName(FindingCode code) {
     case FindingCode::InstallWithDefaults: return "InstallWithDefaults";
     case FindingCode::PortHeldByOtherProgram: return "PortHeldByOtherProgram";
     case FindingCode::FirebirdNotListening: return "FirebirdNotListening";
+    case FindingCode::FirebirdNotAnswering: return "FirebirdNotAnswering";
+    case FindingCode::FirebirdRefusesOlderClients: return "FirebirdRefusesOlderClients";
     case FindingCode::UdfLibraryMissing: return "UdfLibraryMissing";
     case FindingCode::FirebirdRunningAndConfigured: return "FirebirdRunningAndConfigured";
     case FindingCode::NoFirebirdServer: return "NoFirebirdServer";

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/server_answer.h"
 #include "platform/tcp_listeners.h"
 
 // The diagnosis as one value: what one pass read of the workstation
@@ -38,6 +39,10 @@ struct FirewallFacts {
 struct PortListenerFacts {
     std::optional<std::vector<TcpListener>> sockets;  // none when not read
     std::string error;
+    // What answered on 127.0.0.1:3050 in the server's protocol, asked only
+    // while Firebird runs and something listens; none when not asked or no
+    // answer came within the bound.
+    std::optional<ServerAnswer> answer;
 };
 
 struct DiagnosisFacts {
@@ -84,6 +89,8 @@ enum class FindingCode {
     InstallWithDefaults,
     PortHeldByOtherProgram,
     FirebirdNotListening,
+    FirebirdNotAnswering,
+    FirebirdRefusesOlderClients,
     UdfLibraryMissing,
     FirebirdRunningAndConfigured,
     NoFirebirdServer,

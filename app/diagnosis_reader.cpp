@@ -113,12 +113,14 @@ DiagnosisFacts DiagnosisReader::Read(const std::string& folderText, int selected
     f.firebird.folder = f.firebirdRegistryFolder;
     ReadInstalledServer(skFirebird, f, f.firebird);
     ReadInstalledServer(skInterBase, f, f.interbase);
+    const int serversNow = static_cast<int>(f.firebird.run) * 2 + (f.interbase.run != ServerRun::NotRunning ? 1 : 0);
     try {
-        f.port3050.sockets = listeners_.ForPass(static_cast<int>(f.firebird.run) * 2 +
-                                                (f.interbase.run != ServerRun::NotRunning ? 1 : 0));
+        f.port3050.sockets = listeners_.ForPass(serversNow);
     } catch (const PlatformError& e) {
         f.port3050.error = e.what();
     }
+    if (answers_ && f.firebird.run != ServerRun::NotRunning && f.port3050.sockets && !f.port3050.sockets->empty())
+        f.port3050.answer = answers_->ForPass(serversNow);
 
     if (f.folderExists)
         for (const char* library : UdfLibraries)

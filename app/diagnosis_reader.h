@@ -4,6 +4,7 @@
 
 #include "app/diagnosis.h"
 #include "app/port_listener_watch.h"
+#include "app/server_answer_watch.h"
 #include "common/types.h"
 #include "platform/platform_view.h"
 #include "server/uInfo.h"
@@ -17,8 +18,11 @@ bool IsWinXPOrLater(SystemInfo& system);
 // read alike and neither can write.
 class DiagnosisReader {
 public:
-    DiagnosisReader(PlatformView view, ServerReader& servers, PortListenerWatch& listeners)
-        : view_(view), servers_(servers), listeners_(listeners) {}
+    // `answers`, when given, asks the server on the port while Firebird runs
+    // and something listens there.
+    DiagnosisReader(PlatformView view, ServerReader& servers, PortListenerWatch& listeners,
+                    ServerAnswerWatch* answers = nullptr)
+        : view_(view), servers_(servers), listeners_(listeners), answers_(answers) {}
 
     // The facts for the server folder and the chosen server (the combo box's
     // index) the window gives.
@@ -34,4 +38,5 @@ private:
     PlatformView view_;
     ServerReader& servers_;
     PortListenerWatch& listeners_;
+    ServerAnswerWatch* answers_;
 };

@@ -125,7 +125,7 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
         report.computer = platform.session.ComputerName();
         report.time = IsoLocalTime(platform.session.Now(), false);
         // The diagnosis sees only a view of the platform that cannot change anything.
-        diagnosis = DiagnoseWithoutChanges(platform);
+        diagnosis = DiagnoseWithoutChanges(platform, &platform.network);
         verdicts.Observe(diagnosis);
     } catch (const std::exception& e) {
         report.error = e.what();

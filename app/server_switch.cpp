@@ -68,6 +68,7 @@ bool TfrmMain::SwitchServer(bool CreateServices) {
     {
         // What the port showed before, or during, the switch says nothing of after it.
         const ListenerReadingsForgotten forgotten(*FListenerWatch);
+        const ServerAnswersForgotten answersForgotten(*FAnswerWatch);
         WaitingGuard waiting(platform_.waiting, "Trwa przełączanie serwera...", false);
         const TServerKind target = cbSerwer.ItemIndex == 0 ? skInterBase : skFirebird;
         const std::string letter = target == skFirebird ? "F" : "I";

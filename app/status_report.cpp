@@ -48,6 +48,9 @@ void DescribeDiagnosis(const Diagnosis& d, StatusReport& report) {
     }
     report.port3050.listeners = f.port3050.sockets;
     report.port3050.error = f.port3050.error;
+    report.port3050.server = f.port3050.answer;
+    report.port3050.serverAsked =
+        f.firebird.run != ServerRun::NotRunning && f.port3050.sockets && !f.port3050.sockets->empty();
     if (f.folderExists) {
         report.udf.folder = WithTrailingBackslash(f.folder) + "udf";
         report.udf.missing = f.udfMissing;
@@ -55,10 +58,12 @@ void DescribeDiagnosis(const Diagnosis& d, StatusReport& report) {
     if (d.pathMessage) report.messages.push_back(d.pathMessage->text);
 }
 
-Diagnosis DiagnoseWithoutChanges(PlatformView view) {
+Diagnosis DiagnoseWithoutChanges(PlatformView view, ScanNetwork* network) {
     ServerReader servers(view);
     PortListenerWatch listeners(view.listeners, static_cast<std::uint16_t>(FirebirdPort));
-    DiagnosisReader reader(view, servers, listeners);
+    std::optional<ServerAnswerWatch> answers;
+    if (network) answers.emplace(*network);
+    DiagnosisReader reader(view, servers, listeners, answers ? &*answers : nullptr);
     const ServerReader::OnePass pass(servers);
     return Decide(reader.Read(servers.GetServerDirectory(skFirebird), 1));
 }
@@ -112,6 +117,30 @@ std::string Listeners(const std::optional<std::vector<TcpListener>>& sockets) {
     return out + "    ]";
 }
 
+const char* AnswerName(ServerAnswer::Kind kind) {
+    switch (kind) {
+    case ServerAnswer::Kind::Firebird3OrNewer: return "firebird3OrNewer";
+    case ServerAnswer::Kind::Firebird2OrInterBase: return "firebird2OrInterBase";
+    case ServerAnswer::Kind::RefusesLegacyClients: return "refusesFirebird25Clients";
+    case ServerAnswer::Kind::OtherService: return "otherService";
+    case ServerAnswer::Kind::Silent: return "silent";
+    case ServerAnswer::Kind::NoConnection: return "noConnection";
+    }
+    return "unknown";
+}
+
+// Null when nobody asked (Firebird did not run, or nothing listened); an
+// "unknown" answer when the question could not be made or had no answer in time.
+std::string ServerAnswerJson(const std::optional<ServerAnswer>& a, bool asked) {
+    if (!asked) return "null";
+    const std::string version = a && a->acceptedVersion ? std::to_string(a->acceptedVersion) : "null";
+    return "{\n      \"answer\": " + Quoted(a ? AnswerName(a->kind) : "unknown") +
+           ",\n      \"text\": " + (a ? Quoted(ServerAnswerText(*a)) : "null") +
+           ",\n      \"acceptedProtocol\": " + version +
+           ",\n      \"requiresWireCrypt\": " + Flag(a && a->requiresWireCrypt) +
+           ",\n      \"reason\": " + (a ? TextOrNull(a->reason) : "null") + "\n    }";
+}
+
 std::string Server(const ServerReport& s) {
     return "{\n    \"installed\": " + Flag(s.installed) + ",\n    \"running\": " + Flag(s.running) +
            ",\n    \"runningAs\": " + TextOrNull(s.runningAs) + ",\n    \"folder\": " + TextOrNull(s.folder) +
@@ -139,7 +168,8 @@ std::string ToJson(const StatusReport& r) {
          ",\n    \"port3050Open\": " + FlagOrNull(r.firewall.port3050Open) +
          ",\n    \"error\": " + TextOrNull(r.firewall.error) + "\n  },\n";
     j += "  \"port3050\": {\n    \"listeners\": " + Listeners(r.port3050.listeners) +
-         ",\n    \"error\": " + TextOrNull(r.port3050.error) + "\n  },\n";
+         ",\n    \"error\": " + TextOrNull(r.port3050.error) +
+         ",\n    \"server\": " + ServerAnswerJson(r.port3050.server, r.port3050.serverAsked) + "\n  },\n";
     j += "  \"udf\": {\n    \"folder\": " + TextOrNull(r.udf.folder) + ",\n    \"missing\": " +
          List(r.udf.missing, "    ") + "\n  },\n";
     j += "  \"ipv4\": " + List(r.ipv4, "  ") + "\n";

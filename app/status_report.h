@@ -39,6 +39,8 @@ struct StatusReport {
     struct {
         std::optional<std::vector<TcpListener>> listeners;  // none when not read
         std::string error;
+        std::optional<ServerAnswer> server;  // what answered on 127.0.0.1:3050; none when not asked
+        bool serverAsked = false;            // Firebird ran and something listened
     } port3050;
     struct {
         std::string folder;
@@ -54,7 +56,9 @@ void DescribeDiagnosis(const Diagnosis& diagnosis, StatusReport& report);
 // One diagnosis pass as the window's first: the folder from the registry,
 // Firebird chosen. It is given only a view of the platform through which
 // nothing can be changed.
-Diagnosis DiagnoseWithoutChanges(PlatformView view);
+// `network`, when given, asks the server on the port in its protocol (it
+// sends the protocol's first request, which changes nothing).
+Diagnosis DiagnoseWithoutChanges(PlatformView view, ScanNetwork* network = nullptr);
 
 // UTF-8 JSON, two-space indented, ending with a line break.
 std::string ToJson(const StatusReport& report);

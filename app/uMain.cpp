@@ -65,11 +65,13 @@ void TfrmMain::FormCreate() {
     FSerwerInfo = std::make_unique<TSerwerInfo>(platform_);
     FListenerWatch =
         std::make_unique<PortListenerWatch>(platform_.listeners, static_cast<std::uint16_t>(FirebirdPort));
-    FReader = std::make_unique<DiagnosisReader>(platform_, *FSerwerInfo, *FListenerWatch);
+    FAnswerWatch = std::make_unique<ServerAnswerWatch>(platform_.network);
+    FReader = std::make_unique<DiagnosisReader>(platform_, *FSerwerInfo, *FListenerWatch, FAnswerWatch.get());
 }
 
 void TfrmMain::FormDestroy() {
     FReader.reset();
+    FAnswerWatch.reset();
     FListenerWatch.reset();
     FSerwerInfo.reset();
 }

@@ -197,6 +197,7 @@ private:
     Platform formPlatform_;
     std::unique_ptr<TSerwerInfo> FSerwerInfo;
     std::unique_ptr<PortListenerWatch> FListenerWatch;
+    std::unique_ptr<ServerAnswerWatch> FAnswerWatch;
     std::unique_ptr<DiagnosisReader> FReader;
     std::optional<Diagnosis> FLastDiagnosis;
     bool FRepairMode = false;

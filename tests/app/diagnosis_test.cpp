@@ -86,6 +86,21 @@ TEST(Decide, FindingsAndVerdictFollowTheFacts) {
              f.port3050.error = "Odmowa dostępu.";
          },
          {FC::FirebirdRunningAndConfigured}, Verdict::Ok},
+        {"the server on the port accepts and never answers",
+         [](DiagnosisFacts& f) { f.port3050.answer = ServerAnswer{ServerAnswer::Kind::Silent, 0, false, ""}; },
+         {FC::FirebirdNotAnswering}, Verdict::ConfigurationProblem},
+        {"the server turns clients of 2.5 away, after another program on the port",
+         [](DiagnosisFacts& f) {
+             f.port3050.sockets = std::vector<TcpListener>{{1200, "fbserver.exe", {"FirebirdServerDefaultInstance"}},
+                                                           {77, "proxy.exe", {}}};
+             f.port3050.answer = ServerAnswer{ServerAnswer::Kind::RefusesLegacyClients, 0, true, ""};
+         },
+         {FC::PortHeldByOtherProgram, FC::FirebirdRefusesOlderClients}, Verdict::ConfigurationProblem},
+        {"a newer server that lets clients of 2.5 in says nothing",
+         [](DiagnosisFacts& f) {
+             f.port3050.answer = ServerAnswer{ServerAnswer::Kind::Firebird3OrNewer, 12, false, ""};
+         },
+         {FC::FirebirdRunningAndConfigured}, Verdict::Ok},
         {"library loaded from elsewhere, server's own UDF library missing",
          [](DiagnosisFacts& f) {
              f.clientLibraryElsewhere = "C:\\App\\gds32.dll";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/wire_handshake.h"
+
 #include <algorithm>
 
 #include "app/program_run.h"
@@ -294,7 +296,9 @@ TEST(StatusSwitch, TheListenersOnThePortAreReportedAsTheDiagnosisReadThem) {
                     "      {\n        \"pid\": 1234,\n        \"executable\": \"fbserver.exe\",\n"
                     "        \"services\": [\n          \"FirebirdServerDefaultInstance\"\n        ]\n      },\n"
                     "      {\n        \"pid\": 0,\n        \"executable\": null,\n        \"services\": []\n      }\n"
-                    "    ],\n    \"error\": null\n  },\n  \"udf\""))
+                    "    ],\n    \"error\": null,\n    \"server\": {\n      \"answer\": \"noConnection\",\n"
+                    "      \"text\": \"nie przyjmuje połączeń\",\n      \"acceptedProtocol\": null,\n"
+                    "      \"requiresWireCrypt\": false,\n      \"reason\": null\n    }\n  },\n  \"udf\""))
         << w.session.standardOutput;
 
     SimulatedWindows unreadable;
@@ -302,7 +306,37 @@ TEST(StatusSwitch, TheListenersOnThePortAreReportedAsTheDiagnosisReadThem) {
     unreadable.tcpListenersError = "Odmowa dostępu.";
     RunStatus(unreadable, {"-STATUS"});
     EXPECT_TRUE(Has(unreadable.session.standardOutput,
-                    "\"port3050\": {\n    \"listeners\": null,\n    \"error\": \"Odmowa dostępu.\"\n  }"))
+                    "\"port3050\": {\n    \"listeners\": null,\n    \"error\": \"Odmowa dostępu.\",\n"
+                    "    \"server\": null\n  }"))
         << unreadable.session.standardOutput;
+}
+}  // namespace
+
+namespace {
+// A running server that turns clients of 2.5 away, asked on 127.0.0.1:3050
+// with the answers the real one gave with WireCrypt = Required: the finding
+// names the setting, and the report carries the answer.
+TEST(StatusSwitch, TheServerOnThePortIsAskedAndItsAnswerReported) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    InstallFirebird(w);
+    RunFirebird(w);
+    ClientLibrary(w, ServerVersion);
+    w.tcpListeners = std::vector<SimulatedWindows::SimulatedListener>{
+        {3050, {1234, "fbserver.exe", {"FirebirdServerDefaultInstance"}}}};
+    auto& local = w.network.hosts["127.0.0.1"];
+    local.acceptsTcp = true;
+    local.answers[wire::LegacyConnectRequest()] = {TcpReply::End::Whole, {0, 0, 0, 4}};
+    local.answers[wire::CurrentConnectRequest()] = {TcpReply::End::Whole, std::vector<std::uint8_t>(20, 0)};
+    local.answers[wire::CurrentConnectRequest()].bytes[3] = 0x5c;
+    EXPECT_EQ(RunStatus(w, {"-STATUS"}), 2);
+    const std::string& out = w.session.standardOutput;
+    EXPECT_TRUE(Has(out, "\"Serwer Firebird odrzuca klientów Firebird 2.5, bo wymaga szyfrowania połączeń: ustaw "
+                         "WireCrypt = Enabled w pliku firebird.conf i uruchom serwer ponownie.\"")) << out;
+    EXPECT_TRUE(Has(out, "\"FirebirdRefusesOlderClients\"")) << out;
+    EXPECT_TRUE(Has(out, "\"server\": {\n      \"answer\": \"refusesFirebird25Clients\",\n"
+                         "      \"text\": \"odrzuca klientów Firebird 2.5 (wymaga szyfrowania)\",\n"
+                         "      \"acceptedProtocol\": null,\n      \"requiresWireCrypt\": true,\n"
+                         "      \"reason\": null\n    }")) << out;
 }
 }  // namespace

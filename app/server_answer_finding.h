@@ -1,0 +1,11 @@
+#pragma once
+#include <optional>
+
+#include "app/diagnosis.h"
+#include "common/server_answer.h"
+
+// The finding, if any, for what answered on this workstation's database port
+// while the Firebird server ran and something listened there: a server that
+// takes connections and says nothing, or one that turns the maker's
+// applications (clients of Firebird 2.5) away.
+std::optional<Finding> ServerAnswerFinding(const ServerAnswer& answer);
