@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the reply parser's fuzz target (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) with clang and runs it from the parser's test
-# table as seeds. Bounded: SECONDS of fuzzing (default 20), or -runs=N.
+# Builds the fuzz targets (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) with clang and runs each: the node status reply
+# parser from its test table as seeds, the database server's connect answer
+# parser from the recorded answers. Bounded: SECONDS of fuzzing for each
+# (default 20), or -runs=N.
 #   run_fuzz.sh [SECONDS | -runs=N]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -12,19 +14,29 @@ flags=(-std=c++20 -g -O1 -I. -Wall -Wextra -Werror)
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
 sources=(netscan/nbstat_codec.cpp common/uQelGlobals.cpp)
 "$clang" "${flags[@]}" "${sanitize[@]}" tests/fuzz/nbstat_fuzz.cpp "${sources[@]}" -o "$out/nbstat_fuzz"
+"$clang" "${flags[@]}" "${sanitize[@]}" tests/fuzz/wire_answer_fuzz.cpp common/wire_handshake.cpp \
+    common/server_answer.cpp -o "$out/wire_answer_fuzz"
 "$clang" "${flags[@]}" tests/fuzz/write_seeds.cpp -o "$out/write_seeds"
 rm -rf "$out/seeds"
 mkdir -p "$out/seeds"
 "$out/write_seeds" "$out/seeds"
+rm -rf "$out/wire_seeds"
+mkdir -p "$out/wire_seeds" "$out/wire_corpus"
+cp tests/common/data/*.bin "$out/wire_seeds/"
 limit=${1:-20}
 case "$limit" in
 -runs=*) bound=("$limit") ;;
 *) bound=(-max_total_time="$limit") ;;
 esac
-# New inputs go to corpus/; the seeds stay as the table made them.
-status=0
-"$out/nbstat_fuzz" "${bound[@]}" -max_len=600 -timeout=5 -print_final_stats=1 "$out/corpus" "$out/seeds" \
-    >"$out/fuzz.log" 2>&1 || status=$?
-grep -E '^(#[0-9]+ +(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' "$out/fuzz.log" || true
-[ "$status" -eq 0 ] || { echo "fuzz: the target failed (status $status), see $out/fuzz.log"; exit 1; }
+# New inputs go to corpus/ (and wire_corpus/); the seeds stay as made.
+run() {
+    local name=$1 corpus=$2 seeds=$3 max_len=$4 status=0
+    "$out/$name" "${bound[@]}" -max_len="$max_len" -timeout=5 -print_final_stats=1 "$corpus" "$seeds" \
+        >"$out/$name.log" 2>&1 || status=$?
+    echo "$name:"
+    grep -E '^(#[0-9]+ +(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' "$out/$name.log" || true
+    [ "$status" -eq 0 ] || { echo "fuzz: $name failed (status $status), see $out/$name.log"; exit 1; }
+}
+run nbstat_fuzz "$out/corpus" "$out/seeds" 600
+run wire_answer_fuzz "$out/wire_corpus" "$out/wire_seeds" 1200
 echo "fuzz: no crash"
