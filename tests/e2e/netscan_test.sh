@@ -109,40 +109,41 @@ expect_list() {  # expect_list NAME: the list equals the lines on standard input
 }
 
 # Servers whose replies are unusable (.22, .23) or missing (.30) are found by
-# the probe alone: listed by address, with no name.
+# the probe alone: listed by address, with no name. Their 3050 closes every
+# connection at once: something other than the database server.
 expect_list "servers only" <<LIST
-IP	Nazwa	Instancja
-$subnet.10	NMBDHOST	OK
-$subnet.20	CRAFTED	OK
-$subnet.22		OK
-$subnet.23		OK
-$subnet.30		OK
+IP	Nazwa	Instancja	Serwer
+$subnet.10	NMBDHOST	OK	inna usługa
+$subnet.20	CRAFTED	OK	inna usługa
+$subnet.22		OK	inna usługa
+$subnet.23		OK	inna usługa
+$subnet.30		OK	inna usługa
 LIST
 
 wintool press "$dialog" "pokaż wszystkie komputery w sieci"
 sleep 0.5
 expect_list "every computer" <<LIST
-IP	Nazwa	Instancja
-$subnet.10	NMBDHOST	OK
-$subnet.20	CRAFTED	OK
-$subnet.21	OBCIETY	
-$subnet.22		OK
-$subnet.23		OK
-$subnet.30		OK
-$subnet.40	CRAFTED	
+IP	Nazwa	Instancja	Serwer
+$subnet.10	NMBDHOST	OK	inna usługa
+$subnet.20	CRAFTED	OK	inna usługa
+$subnet.21	OBCIETY		
+$subnet.22		OK	inna usługa
+$subnet.23		OK	inna usługa
+$subnet.30		OK	inna usługa
+$subnet.40	CRAFTED		
 LIST
 
 wintool press "$dialog" "pokaż szczegoły"
 sleep 0.5
 expect_list "details" <<LIST
-IP	Nazwa	Opis	Grupa	MAC	Instancja
-$subnet.10	NMBDHOST	NMBDHOST	TESTGRP	00.00.00.00.00.00	OK
-$subnet.20	CRAFTED	ŁÓDŹ	PRACOWNIA	02.51.00.00.00.20	OK
-$subnet.21	OBCIETY				
-$subnet.22					OK
-$subnet.23					OK
-$subnet.30					OK
-$subnet.40	CRAFTED	ŁÓDŹ	PRACOWNIA	02.51.00.00.00.20	
+IP	Nazwa	Opis	Grupa	MAC	Instancja	Serwer
+$subnet.10	NMBDHOST	NMBDHOST	TESTGRP	00.00.00.00.00.00	OK	inna usługa
+$subnet.20	CRAFTED	ŁÓDŹ	PRACOWNIA	02.51.00.00.00.20	OK	inna usługa
+$subnet.21	OBCIETY					
+$subnet.22					OK	inna usługa
+$subnet.23					OK	inna usługa
+$subnet.30					OK	inna usługa
+$subnet.40	CRAFTED	ŁÓDŹ	PRACOWNIA	02.51.00.00.00.20		
 LIST
 # The dialog alone, as the README shows it.
 if command -v import >/dev/null && wintool rect "$dialog"; then
@@ -153,7 +154,7 @@ fi
 
 wintool press "$dialog" "pokaż szczegoły"
 sleep 0.5
-[ "$(listview | head -n 1)" = "$(printf 'IP\tNazwa\tInstancja')" ] || fail "details still shown"
+[ "$(listview | head -n 1)" = "$(printf 'IP\tNazwa\tInstancja\tSerwer')" ] || fail "details still shown"
 
 wintool close "$dialog"
 wintool gone "$dialog" 10 || fail "the dialog did not close"
@@ -185,12 +186,12 @@ for forged in "0x8002 1 0x41414141" "0x8002 2 0" "0x8002 0 0x10" "0x8002 0xfffff
 done
 wait "$timer" || fail "the scan with messages from outside did not end within 60 s"
 expect_list "after messages from outside" <<LIST
-IP	Nazwa	Instancja
-$subnet.10	NMBDHOST	OK
-$subnet.20	CRAFTED	OK
-$subnet.22		OK
-$subnet.23		OK
-$subnet.30		OK
+IP	Nazwa	Instancja	Serwer
+$subnet.10	NMBDHOST	OK	inna usługa
+$subnet.20	CRAFTED	OK	inna usługa
+$subnet.22		OK	inna usługa
+$subnet.23		OK	inna usługa
+$subnet.30		OK	inna usługa
 LIST
 wintool close "$dialog"
 wintool gone "$dialog" 10 || fail "the dialog did not close"

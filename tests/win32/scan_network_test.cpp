@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "netscan/nbstat_codec.h"
 #include "platform/win32/scan_network_win32.h"
@@ -142,6 +144,122 @@ TEST(ScanNetwork, TheProbeTriesEveryHostAtOnce) {
     EXPECT_EQ(network.ProbeTcpPorts(hosts, ntohs(open), 100), expected);
     EXPECT_EQ(network.ProbeTcpPorts({"127.0.0.1"}, ntohs(closed), 100), std::vector<bool>{false});
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+// A loopback server of our own for the exchanges: each connection it accepts
+// gets `answer` once the whole request of `requestSize` bytes has come (or
+// nothing, when silent), then stays open until the client closes.
+struct Answering {
+    u_short port = 0;
+    unique_socket listener = BoundLoopback(SOCK_STREAM, port);
+    std::vector<std::uint8_t> answer;
+    std::size_t requestSize = 0;
+    bool silent = false;
+    std::atomic<int> requestsWhole{0};
+    std::atomic<bool> done{false};
+    std::thread serving;
+
+    void Start() {
+        listen(listener.get(), SOMAXCONN);
+        serving = std::thread([this] {
+            std::vector<unique_socket> clients;
+            while (!done) {
+                fd_set r;
+                FD_ZERO(&r);
+                FD_SET(listener.get(), &r);
+                timeval t{0, 10000};
+                if (select(0, &r, nullptr, nullptr, &t) <= 0) continue;
+                unique_socket c(accept(listener.get(), nullptr, nullptr));
+                std::vector<char> request(requestSize);
+                int got = 0;
+                while (got < static_cast<int>(requestSize)) {
+                    const int n = recv(c.get(), request.data() + got, static_cast<int>(requestSize) - got, 0);
+                    if (n <= 0) break;
+                    got += n;
+                }
+                if (got == static_cast<int>(requestSize)) ++requestsWhole;
+                if (!silent) send(c.get(), reinterpret_cast<const char*>(answer.data()), static_cast<int>(answer.size()), 0);
+                clients.push_back(std::move(c));
+            }
+        });
+    }
+    ~Answering() {
+        done = true;
+        if (serving.joinable()) serving.join();
+    }
+};
+
+TEST(ScanNetwork, AnExchangeSendsTheRequestAndReadsUntilTheAnswerIsWhole) {
+    Winsock winsock;
+    Win32ScanNetwork network;
+    const std::vector<std::uint8_t> request(100, 0x42);
+    Answering server;
+    server.requestSize = request.size();
+    server.answer = {0, 0, 0, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    server.Start();
+    Answering silent;
+    silent.requestSize = request.size();
+    silent.silent = true;
+    silent.Start();
+    u_short closed = 0;
+    { const unique_socket gone = BoundLoopback(SOCK_STREAM, closed); }
+    const auto wholeAt16 = [](const std::vector<std::uint8_t>& bytes) { return bytes.size() >= 16; };
+    const std::atomic<bool> never{false};
+
+    auto start = std::chrono::steady_clock::now();
+    const std::vector<TcpReply> replies = network.ExchangeTcp(
+        {{"127.0.0.1", ntohs(server.port), request}, {"127.0.0.1", ntohs(server.port), request},
+         {"127.0.0.1", ntohs(closed), request}, {"not an address", 3050, request}},
+        1024, wholeAt16, 500, never);
+    // The answers end the call, not the time: nobody is silent here.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 400ms);
+    ASSERT_EQ(replies.size(), 4u);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(replies[i].end, TcpReply::End::Whole);
+        EXPECT_EQ(replies[i].bytes, server.answer);
+    }
+    EXPECT_EQ(replies[2].end, TcpReply::End::NotConnected);
+    EXPECT_EQ(replies[3].end, TcpReply::End::NotConnected);
+    EXPECT_EQ(server.requestsWhole, 2);
+
+    // A silent server runs out the time, and only the time; a short capacity
+    // ends a longer answer as full.
+    start = std::chrono::steady_clock::now();
+    const std::vector<TcpReply> waited = network.ExchangeTcp(
+        {{"127.0.0.1", ntohs(silent.port), request}, {"127.0.0.1", ntohs(server.port), request}}, 8,
+        [](const std::vector<std::uint8_t>&) { return false; }, 300, never);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 290ms);
+    EXPECT_LT(took, 600ms);
+    ASSERT_EQ(waited.size(), 2u);
+    EXPECT_EQ(waited[0].end, TcpReply::End::TimeUp);
+    EXPECT_TRUE(waited[0].bytes.empty());
+    EXPECT_EQ(waited[1].end, TcpReply::End::Full);
+    EXPECT_EQ(waited[1].bytes.size(), 8u);
+}
+
+TEST(ScanNetwork, AStopEndsTheExchangesWithinASlice) {
+    Winsock winsock;
+    Win32ScanNetwork network;
+    const std::vector<std::uint8_t> request(40, 1);
+    Answering silent;
+    silent.requestSize = request.size();
+    silent.silent = true;
+    silent.Start();
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+        Sleep(100);
+        stop = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<TcpReply> replies = network.ExchangeTcp(
+        {{"127.0.0.1", ntohs(silent.port), request}}, 1024, [](const std::vector<std::uint8_t>&) { return false; },
+        5000, stop);
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    EXPECT_LT(took, 500ms);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].end, TcpReply::End::Stopped);
 }
 
 }  // namespace
