@@ -52,10 +52,12 @@ wait_running() {  # wait_running STATE SERVICE
     fail "$1: the stand-in service $2 did not start"
 }
 
-# hold_port_3050 SECONDS: a socket on TCP 3050, as the running server's,
-# listening before this returns, so that no diagnosis runs before it is there.
+# hold_port_3050 SECONDS [silent]: a socket on TCP 3050, as the running
+# server's, listening before this returns, so that no diagnosis runs before it
+# is there; it answers a connect request as the server does, or with "silent"
+# takes the connection and says nothing.
 hold_port_3050() {
-    "$wine" "$fixtures/port_holder.exe" 3050 "$1" >/dev/null 2>&1 </dev/null &
+    "$wine" "$fixtures/port_holder.exe" 3050 "$1" - ${2:-} >/dev/null 2>&1 </dev/null &
     started_pids+=("$!")
     local i
     for i in $(seq 1 100); do

@@ -125,6 +125,20 @@ done
 close_window
 echo "running: labels, findings, verdict, firewall and UDF libraries as expected"
 
+# --- Firebird runs, and what listens on its port takes connections and never answers
+fresh_prefix hung
+install_firebird
+client_library
+firewall 0xffff 17:137 6:3050
+run_server FBServer.EXE
+hold_port_3050 120 silent
+show_window hung
+expect_row hung "wyłączony" "włączony"
+expect hung findings "$(findings hung)" "Serwer na porcie 3050 przyjmuje połączenia, ale nie odpowiada."
+expect_has hung Komunikat "Problem z konfiguracją"
+close_window
+echo "hung: the silent server's finding and verdict as expected"
+
 # --- nothing installed, no client library -----------------------------------
 fresh_prefix bare
 firewall 0xffff 17:3050
