@@ -56,8 +56,8 @@ quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Enabled /t REG_DWORD /d 0
 quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Ports /t REG_MULTI_SZ /d 6:3050 /f
 wintool() { wine_in "$wintool_exe" "$@" >"$work/wintool.out" 2>"$work/wintool.err" </dev/null; }
 
-# scan EXE NAME: opens the dialog of EXE's main window, prints the milliseconds
-# from the press to Start enabled again, leaves the dialog open.
+# scan EXE NAME: opens the dialog of EXE's main window and leaves it open; the
+# milliseconds from the press to Start enabled again go to $work/NAME.time.
 scan() {
     local exe=$1 name=$2
     wine_in "$exe" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
@@ -68,8 +68,8 @@ scan() {
     local timer=$!
     wintool press "$title" "Znajdź serwer" || fail "$name: cannot press Znajdź serwer"
     wait "$timer" || fail "$name: the scan did not end within 60 s"
-    tr -d '\r' <"$work/$name.time"
 }
+took() { tr -d '\r' <"$work/$1.time"; }
 end_program() {
     wintool close "$dialog"
     wintool gone "$dialog" 10 || fail "the dialog did not close"
@@ -80,7 +80,8 @@ end_program() {
 after_ms=()
 before_ms=()
 for ((round = 1; round <= rounds; round++)); do
-    after_ms+=("$(scan "$ustawnik_exe" "after$round")")
+    scan "$ustawnik_exe" "after$round"
+    after_ms+=("$(took "after$round")")
     if [ "$round" -eq 1 ]; then
         wintool listview "$dialog" || fail "cannot read the dialog's list"
         got=$(tr -d '\r' <"$work/wintool.out" | sed 's/\\t/\t/g')
@@ -98,7 +99,8 @@ LIST
     fi
     end_program
     if [ -n "$before_exe" ]; then
-        before_ms+=("$(scan "$before_exe" "before$round")")
+        scan "$before_exe" "before$round"
+        before_ms+=("$(took "before$round")")
         end_program
     fi
 done
