@@ -33,6 +33,9 @@ bool UnchangingPlatform::RenameDirectory(const std::string& from, const std::str
     return false;
 }
 
+FileStart UnchangingPlatform::ReadFileStart(const std::string& path, std::size_t maxBytes) {
+    return inner_.files.ReadFileStart(path, maxBytes);
+}
 std::string UnchangingPlatform::FullLongPath(const std::string& path) { return inner_.files.FullLongPath(path); }
 int UnchangingPlatform::Show(const std::string& text, const std::string&, unsigned flags) {
     boxes.push_back(text);

@@ -1,7 +1,14 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The start of a file and its whole size.
+struct FileStart {
+    std::string bytes;
+    std::uint64_t size = 0;
+};
 
 class FileSystem {
 public:
@@ -26,6 +33,11 @@ public:
     // Renames over an existing target; PlatformError when refused.
     virtual void RenameOver(const std::string& from, const std::string& to) = 0;
     virtual void RemoveFile(const std::string& path) = 0;
+    // The file's first `maxBytes` bytes and its whole size, read while others
+    // may read, write or delete it. A link or junction under the name is not
+    // followed. PlatformError naming the file and the reason when it is
+    // missing, a link or a folder, or cannot be opened or read.
+    virtual FileStart ReadFileStart(const std::string& path, std::size_t maxBytes) = 0;
     // Moves a directory to a new name on the same volume; false when refused
     // (the name is taken, a file in it is open).
     virtual bool RenameDirectory(const std::string& from, const std::string& to) = 0;
