@@ -17,7 +17,9 @@ bool IsJsonName(const std::string& name) {
 }  // namespace
 
 std::vector<ReportReading> ReadReportFolder(Platform& platform, const std::string& folder) {
-    if (folder.empty() || !platform.files.DirectoryExists(folder))
+    std::string bare = folder;
+    while (bare.size() > 1 && bare.back() == '\\' && bare[bare.size() - 2] != ':') bare.pop_back();
+    if (bare.empty() || !platform.files.DirectoryExists(bare))
         throw PlatformError("folder \"" + folder + "\" nie istnieje albo jest niedostępny");
     const std::string prefix = WithTrailingBackslash(folder);
     std::vector<std::string> names;
