@@ -47,7 +47,7 @@ class Page(HTMLParser):
     def handle_data(self, data):
         if self.row_header is not None:
             self.row_header += data
-        if self.stack and self.stack[-1] == "title":
+        if self.stack and self.stack[-1] == "title" and "svg" not in self.stack:
             self.title += data
 
 
