@@ -40,7 +40,8 @@ run_server() {  # run_server EXE WINDOW: its window stands for a running server
 }
 
 # Each copy of the prefix is the same machine to Wine: the state gets a name
-# of its own, as each workstation of a fleet has.
+# of its own, as each workstation of a fleet has (a NetBIOS name, at most 15
+# characters: Wine's GetComputerNameW fails on a longer one).
 computer_name() {
     local key='HKLM\System\CurrentControlSet\Control\ComputerName'
     quiet reg add "$key\\ComputerName" /v ComputerName /d "$1" /f
@@ -64,11 +65,11 @@ client_library
 firewall 0xffff 6:3050
 run_server FBServer.EXE "FireBird Server"
 hold_port_3050 120
-report running STANOWISKO-OK 0
+report running STAN-OK 0
 
 fresh_prefix bare
 firewall 0xffff 17:3050
-report bare STANOWISKO-PUSTE 2
+report bare STAN-PUSTE 2
 
 fresh_prefix both
 install_firebird
@@ -76,7 +77,7 @@ client_library
 firewall 0 6:3050
 run_server FBServer.EXE "FireBird Server"
 run_server IBServer.EXE "InterBase Server"
-report both STANOWISKO-OBA 2
+report both STAN-OBA 2
 
 # A report whose every text is markup, and a file that is no report.
 cat >"$reports/wrogi.json" <<'JSON'
@@ -94,7 +95,8 @@ summary_time=$(seconds_since "$start")
 [ "$exit_status" -eq 2 ] || fail "-SUMMARY ended with $exit_status, expected 2: $(log_file)"
 [ -s "$reports/index.html" ] && [ -s "$reports/stanowiska.csv" ] || fail "no page or no sheet: $(ls "$reports")"
 ls "$reports" | grep -q '\.tmp$' && fail "a temporary file was left: $(ls "$reports")"
-expect_logged summary "SUMMARY Podsumowanie zapisane:" "stanowisk 4" "pliki nieodczytane 1" "Koniec, kod wyjścia 2"
+expect_logged summary "stanowisk 4: OK 1, z problemem 2, diagnoza nieudana 0, nieaktualne 1, pliki nieodczytane 1)" \
+    "SUMMARY Koniec, kod wyjścia 2"
 head -c 3 "$reports/stanowiska.csv" | od -An -tx1 | grep -q 'ef bb bf' || fail "the sheet has no byte order mark"
 [ "$(grep -c $'\r$' "$reports/stanowiska.csv")" -eq 5 ] || fail "the sheet has not 5 rows: $(cat "$reports/stanowiska.csv")"
 echo "summary: page $(stat -c %s "$reports/index.html") bytes, sheet $(stat -c %s "$reports/stanowiska.csv") bytes, start to exit ${summary_time} s"
@@ -110,7 +112,7 @@ unshare -n true 2>/dev/null && isolated=(unshare -n)
 page_url="file://$reports/index.html"
 "${isolated[@]}" "${browser[@]}" --dump-dom "$page_url" >"$work/dom.html" 2>"$work/chromium.err" ||
     fail "chromium could not open the page: $(tail -n 5 "$work/chromium.err")"
-python3 "$here/summary_dom_check.py" "$work/dom.html" STANOWISKO-OK STANOWISKO-PUSTE STANOWISKO-OBA \
+python3 "$here/summary_dom_check.py" "$work/dom.html" STAN-OK STAN-PUSTE STAN-OBA \
     "<img src=x onerror=\"document.title='zle'\">WROGI" || fail "the rendered page is not as expected"
 "${isolated[@]}" "${browser[@]}" --window-size=1280,1000 --screenshot="$work/screenshot-summary.png" "$page_url" \
     >/dev/null 2>>"$work/chromium.err" || fail "chromium could not take the screenshot"
