@@ -5,7 +5,7 @@
 
 
 void TfrmMain::btnZatwierdzClick() {
-    if (lKom.Caption == "OK") {
+    if (LastVerdictOk()) {
         platform_.messages.Show("Serwer jest prawidłowo skonfigurowany.", "Informacja", mb::IconInformation);
         return;
     }

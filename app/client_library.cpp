@@ -4,48 +4,20 @@
 #include "common/paths.h"
 #include "common/uQelGlobals.h"
 
-namespace {
-constexpr const char* MismatchLine = "Wykryto niezgodność wersji serwera (%s) i biblioteki gds32.dll (%s)";
-constexpr const char* MismatchAdvice =
-    " Programy mogą działać nieprawidłowo! Należy uaktualnić plik gds32.dll w katalogu C:\\Windows\\SYSTEM32\\";
-}  // namespace
 
-// Chosen by what lies under the field's folder, whichever folder the
-// version is then read from.
-std::string TfrmMain::ServerExecutableName(const std::string& Letter) {
-    return platform_.files.FileExists(WithTrailingBackslash(edPath.Text) + "bin\\" + Letter + "b_inet_server.exe")
-               ? "b_inet_server.exe"
-               : "BServer.EXE";
+std::optional<VersionPair> TfrmMain::ReadClientVersions(TServerKind Kind, const std::string& Letter) {
+    return FReader->ClientVersions(edPath.Text, Kind, Letter);
 }
 
 bool TfrmMain::CheckClientVersion(TServerKind Kind, const std::string& Letter, bool Report) {
-    const std::string program = Letter + ServerExecutableName(Letter);
-    try {
-        const std::string library = FSerwerInfo->GetFileVersionString(ClientLibraryName, true);
-        const std::string directory = TrimChars(edPath.Text, ControlCharsAndBlank()).empty()
-                                          ? FSerwerInfo->GetServerDirectory(Kind)
-                                          : edPath.Text;
-        std::string executable = AddTrailingBackslash(directory) + "Bin\\" + program;
-        // The field names Firebird's folder while InterBase runs: InterBase's
-        // server is where its own registry value says.
-        if (Kind == skInterBase && !platform_.files.FileExists(executable))
-            executable = AddTrailingBackslash(FSerwerInfo->GetServerDirectory(skInterBase)) + "Bin\\" + program;
-        std::string server = FSerwerInfo->GetFileVersionString(executable, true);
-        // InterBase 6.0.2 servers report this product version.
-        if (Kind == skInterBase && server == "1.00.000") server = "6.0.2.0";
-        if (server == library) return true;
-        // A server whose version cannot be read says nothing of the library.
-        if (Report && !server.empty()) {
-            const int n = std::snprintf(nullptr, 0, MismatchLine, server.c_str(), library.c_str());
-            std::string line(static_cast<std::size_t>(n) + 1, '\0');
-            std::snprintf(line.data(), line.size(), MismatchLine, server.c_str(), library.c_str());
-            line.resize(static_cast<std::size_t>(n));
-            mKomunikaty.Lines.push_back(line + MismatchAdvice);
-        }
-        return false;
-    } catch (...) {
-        return false;
+    const auto versions = ReadClientVersions(Kind, Letter);
+    if (!versions) return false;
+    if (versions->server == versions->library) return true;
+    if (Report) {
+        const std::string line = ClientMismatchText(*versions);
+        if (!line.empty()) mKomunikaty.Lines.push_back(line);
     }
+    return false;
 }
 
 void TfrmMain::btnCopyClick() {

@@ -16,7 +16,6 @@
 #include "app/windows_version.h"
 #include "summary/report_time.h"
 #include "app/uMain.h"
-#include "app/unchanging_platform.h"
 #include "app/verdict_log.h"
 #include "platform/drives.h"
 #include "server/service_wait.h"
@@ -102,9 +101,9 @@ int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& ve
         form.btnZatwierdzClick();
         WaitForFirebirdServer(form, log);
         form.RefreshStatus();
-        verdicts.WriteNow(form, "Ostatnia diagnoza");
+        verdicts.WriteNow(form.LastDiagnosis(), "Ostatnia diagnoza");
         if (silent.restartRequired) return ExitRestartRequired;
-        return form.lKom.Caption == "OK" ? ExitConfigured : ExitProblemRemains;
+        return form.LastVerdictOk() ? ExitConfigured : ExitProblemRemains;
     } catch (const InstallerEndsRun& end) {
         return end.exitCode;
     }
@@ -123,32 +122,27 @@ int RunAutomaticAlone(TfrmMain& form, MessageBoxes& boxes) {
     return RunAutomatic(form, boxes);
 }
 
-int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, VerdictLog& verdicts,
-              const std::function<void(TfrmMain&)>& onFormCreated) {
-    UnchangingPlatform unchanging(platform);
-    TfrmMain form(unchanging.platform());
-    form.OnStatusRefreshed = [&] { verdicts.Observe(form); };
-    if (onFormCreated) onFormCreated(form);
+int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, VerdictLog& verdicts) {
     StatusReport report;
     report.version = ProgramVersion();
+    std::optional<Diagnosis> diagnosis;
     try {
         report.computer = platform.session.ComputerName();
         const LocalTime now = platform.session.Now();
         report.time = IsoLocalTime(now, false);
         report.timeUtc = IsoUtcTime(UtcSeconds(now));
-        report.windowsVersion = WindowsVersionText(unchanging.platform());
-        // One pass, as the window's: the folder from the registry, then the diagnosis.
-        form.cbSerwerChange();
-        report.verdict = form.lKom.Caption;
-        report.findings = form.mKomunikaty.Lines;
+        report.windowsVersion = WindowsVersionText(platform);
+        // The diagnosis sees only a view of the platform that cannot change anything.
+        diagnosis = DiagnoseWithoutChanges(platform);
+        verdicts.Observe(diagnosis);
     } catch (const std::exception& e) {
         report.error = e.what();
         log.Write(std::string("Diagnoza nie powiodła się: ") + e.what());
     }
-    report.messages = unchanging.boxes;
+    if (diagnosis) DescribeDiagnosis(*diagnosis, report);
     bool partFailed = false;
     try {
-        CollectStatus(form, unchanging.platform(), report);
+        report.ipv4 = platform.system.LocalHostAddresses();
     } catch (const std::exception& e) {
         // The report still goes out, saying what it lacks: a workstation that
         // reports nothing looks like one that was never started.
@@ -159,9 +153,9 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
     // The code this run ends with once the report is written: a report that
     // cannot be written is not there to say otherwise.
     report.run.mode = "status";
-    report.run.exitCode = !report.verdict || partFailed ? ExitFailed
-                          : *report.verdict == "OK"      ? ExitConfigured
-                                                         : ExitProblemRemains;
+    report.run.exitCode = !diagnosis || partFailed                ? ExitFailed
+                          : diagnosis->verdict == Verdict::Ok ? ExitConfigured
+                                                              : ExitProblemRemains;
     const std::string json = ToJson(report);
     try {
         if (command.statusPath) {
@@ -185,7 +179,7 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
     if (command.mode == RunMode::Silent) silent.emplace(platform, log);
     LoggedPlatform logged(silent ? silent->platform() : platform, log, ExpectedInstallerSha256());
     TfrmMain form(logged.platform());
-    form.OnStatusRefreshed = [&] { verdicts.Observe(form); };
+    form.OnStatusRefreshed = [&] { verdicts.Observe(form.LastDiagnosis()); };
     if (onFormCreated) onFormCreated(form);
     logged.SetExpectedDigest(form.InstallerSha256);
     switch (command.mode) {
@@ -221,7 +215,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Platform& platform
         } else if (command.mode == RunMode::InvalidArguments) {
             log.Write("Błędne argumenty wiersza poleceń: " + command.invalidReason);
         } else if (command.mode == RunMode::Status) {
-            exitCode = RunStatus(command, platform, log, verdicts, onFormCreated);
+            exitCode = RunStatus(command, platform, log, verdicts);
         } else if (command.mode == RunMode::Summary) {
             exitCode = RunSummary(command, platform, log);
         } else {

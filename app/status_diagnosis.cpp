@@ -6,11 +6,6 @@
 #include "platform/errors.h"
 
 namespace {
-struct UdfPayload {
-    const char* resource;
-    const char* file;
-};
-
 // Temporary names tried beside a library before giving up on the write.
 constexpr int TemporaryNameAttempts = 10;
 
@@ -30,155 +25,77 @@ void TfrmMain::RefreshStatus() {
     if (OnStatusRefreshed) OnStatusRefreshed();
 }
 
-// One complete diagnosis: every label is rewritten from fresh queries, so a run
-// that starts inside another handler's modal loop leaves the window consistent.
+// One complete diagnosis: the facts are read afresh, decided, and every label
+// is rewritten from the answer, so a run that starts inside another handler's
+// modal loop leaves the window consistent.
 void TfrmMain::Diagnose() {
-    FileSystem& files = platform_.files;
-    TSerwerInfo& info = *FSerwerInfo;
-    const TSerwerInfo::OnePass pass(info);
-    auto add = [this](const std::string& line) { mKomunikaty.Lines.push_back(line); };
-
-    lFBVersion.Caption.clear();
-    lIBVersion.Caption.clear();
-    FPortListeners = {};
-    const std::string D = edPath.Text;
-    const std::string Dslash = WithTrailingBackslash(D);
-    const bool classic = files.FileExists(Dslash + "bin\\" + "F" + "b_inet_server.exe");
-    const std::string serverFile = classic ? "b_inet_server.exe" : "BServer.EXE";
-    mKomunikaty.Lines.clear();
-    const bool folderExists = files.DirectoryExists(D);
-
-    const bool interBaseSelected = cbSerwer.ItemIndex == 0;
-    TLabel& versionLabel = interBaseSelected ? lIBVersion : lFBVersion;
-    const std::string V =
-        info.GetFileVersionString(Dslash + "bin\\" + (interBaseSelected ? "I" : "F") + serverFile, true);
-    if (!V.empty()) versionLabel.Caption = "Wersja: " + V;
-
-    const std::string E = info.CheckClientLibrary();
-    btnCopy.Visible = false;
-    if (!E.empty()) {
-        add(E);
-        if (info.IsFirebirdRunning())
-            btnCopy.Visible = true;
-        else
-            add("Należy zainstalować serwer Firebird");
-        lgds32.Caption = "brak pliku !!!";
-        lgds32.FontColor = clRed;
-        cbSerwer.Enabled = false;
-        edPath.Enabled = false;
-    } else {
-        cbSerwer.Enabled = true;
-        edPath.Enabled = true;
-        lgds32.Caption = info.GetFileVersionString(ClientLibraryName, true);
-        lgds32.FontColor = clGreen;
-        if (!V.empty() && V != lgds32.Caption) lgds32.FontColor = clRed;
-    }
-    if (const auto elsewhere = info.ClientLibraryOutsideSystemFolder())
-        add("Pominięto bibliotekę gds32.dll spoza katalogu systemowego: " + *elsewhere);
-
-    if (info.IsInterBaseRunning()) {
-        lIB.Caption = "włączony";
-        lIB.FontColor = cbSerwer.ItemIndex == 0 ? clGreen : clRed;
-        if (info.IsMultiProcessor()) add("Na komputerze wieloprocesorowym/HT należy pracować na serwerze Firebird");
-        if (folderExists) CheckClientVersion(skInterBase, "I", true);
-    } else {
-        lIB.Caption = "wyłączony";
-        lIB.FontColor = clGray;
-    }
-
-    if (info.IsFirebirdRunning()) {
-        lFB.Caption = "włączony";
-        lFB.FontColor = cbSerwer.ItemIndex == 1 ? clGreen : clRed;
-        if (folderExists) CheckClientVersion(skFirebird, "F", true);
-    } else {
-        lFB.Caption = "wyłączony";
-        lFB.FontColor = clGray;
-    }
-
-    if (info.IsFirebirdRunning() && info.IsInterBaseRunning()) {
-        add("Aktualnie działają jednocześnie InterBase i Firebird. Może to być przyczyną złego działania programów.");
-        add("Naciśnij przycisk zatwierdź aby wyłączyć serwer Interbase.");
-    }
-
-    const std::string R = info.GetServerDirectory(skFirebird);
-    const bool registryFolderExists = files.DirectoryExists(R);
-    if (registryFolderExists && !info.IsFirebirdRunning())
-        add("Serwer Firebird jest zainstalowany ale nie jest uruchomiony.");
-    if (!registryFolderExists && !info.CheckClientLibrary().empty()) {
-        add("Aktualnie serwer Firebird nie jest zainstalowany.");
-        add("Należy zainstalować wersję \"Pełną\" lub \"Klient\".");
-        add("Jeśli pracujesz na jednym komputerze zainstaluj serwer z domyślnymi ustawieniami.");
-    }
-    ReportPortHolders(info.FirebirdRunningAs(), info.IsInterBaseRunning());
-
-    if (folderExists) {
-        edPath.FontColor = clWindowText;
-        const UdfPayload payloads[] = {{"ilva_udf", "ilva_udf.dll"}, {"welna_udf", "welna_udf.dll"}};
-        for (const auto& p : payloads) {
-            const std::string target = Dslash + "udf\\" + p.file;
-            if (!files.FileExists(target)) ExtractResourceToFile(p.resource, target);
-        }
-        // The server's own library: reported, never written.
-        if (!files.FileExists(Dslash + "udf\\ib_udf.dll")) add("Brak bibioteki UDF o nazwie ib_udf.dll");
-        if (!files.FileExists(Dslash + "udf\\zbior.dll")) ExtractResourceToFile("zbior", Dslash + "udf\\zbior.dll");
-    } else {
-        edPath.FontColor = clRed;
-    }
-
-    if (!mKomunikaty.Lines.empty()) {
-        lKom.Caption = "Problem z konfiguracją";
-        lKom.FontColor = clRed;
-    } else if (info.IsFirebirdRunning()) {
-        add("Serwer Firebird jest uruchomiony i poprawnie skonfigurowany.");
-        lKom.Caption = "OK";
-        lKom.FontColor = clGreen;
-    } else {
-        if (info.CheckClientLibrary().empty() && !registryFolderExists) {
-            add("Serwer Firebird nie jest zainstalowany.");
-            add("Komputer może pracować jako \"Klient\".");
-        }
-        lKom.Caption = "Problem z konfiguracją";
-        lKom.FontColor = clRed;
-    }
-
-    RefreshFirewall();
-    ShowPathMessages(classic, folderExists);
+    const TSerwerInfo::OnePass pass(*FSerwerInfo);
+    const Diagnosis d = Decide(FReader->Read(edPath.Text, cbSerwer.ItemIndex));
+    ShowServers(d);
+    // The verdict is shown only for a pass that has written what it had to:
+    // when a library cannot be written, the last verdict stays.
+    const std::string folder = WithTrailingBackslash(d.facts.folder);
+    for (const UdfPayload& p : d.udfToWrite) ExtractResourceToFile(p.resource, folder + "udf\\" + p.file);
+    ShowVerdict(d);
+    FLastDiagnosis = d;
+    ShowFirewall(d.facts.firewall);
+    if (d.pathMessage) platform_.messages.Show(d.pathMessage->text, "Błąd", mb::IconError);
 }
 
-void TfrmMain::RefreshFirewall() {
-    if (!IsWinXPOrLater()) {
+void TfrmMain::ShowServers(const Diagnosis& d) {
+    const DiagnosisFacts& f = d.facts;
+    lFBVersion.Caption.clear();
+    lIBVersion.Caption.clear();
+    TLabel& versionLabel = f.selectedServer == 0 ? lIBVersion : lFBVersion;
+    if (!f.selectedVersion.empty()) versionLabel.Caption = "Wersja: " + f.selectedVersion;
+
+    btnCopy.Visible = !d.clientLibraryLoads() && f.firebird.run != ServerRun::NotRunning;
+    cbSerwer.Enabled = d.clientLibraryLoads();
+    edPath.Enabled = d.clientLibraryLoads();
+    if (d.clientLibraryLoads()) {
+        lgds32.Caption = f.clientLibraryVersion;
+        lgds32.FontColor = !f.selectedVersion.empty() && f.selectedVersion != f.clientLibraryVersion ? clRed : clGreen;
+    } else {
+        lgds32.Caption = "brak pliku !!!";
+        lgds32.FontColor = clRed;
+    }
+    const auto showServer = [&](TLabel& label, ServerRun run, int index) {
+        const bool runs = run != ServerRun::NotRunning;
+        label.Caption = runs ? "włączony" : "wyłączony";
+        label.FontColor = !runs ? clGray : f.selectedServer == index ? clGreen : clRed;
+    };
+    showServer(lIB, f.interbase.run, 0);
+    showServer(lFB, f.firebird.run, 1);
+    edPath.FontColor = f.folderExists ? clWindowText : clRed;
+    mKomunikaty.Lines.clear();
+    for (std::size_t i = 0; i < d.findingsBeforeUdf; ++i) mKomunikaty.Lines.push_back(d.findings[i].text);
+}
+
+void TfrmMain::ShowVerdict(const Diagnosis& d) {
+    mKomunikaty.Lines = d.FindingTexts();
+    lKom.Caption = VerdictText(d.verdict);
+    lKom.FontColor = d.verdict == Verdict::Ok ? clGreen : clRed;
+}
+
+void TfrmMain::ShowFirewall(const FirewallFacts& firewall) {
+    if (!firewall.supported) {
         lZapora.Caption = "niedostępna";
         lZaporaInfo.Caption = "";
         btnPort.Enabled = false;
         return;
     }
-    try {
-        ShowFirewallState();
-    } catch (const PlatformError& e) {
-        // Common on workstations where another product has taken over from the
-        // system's firewall: a state to show at every pass, not an error box.
-        ShowFirewallUnavailable(OneLineSystemMessage(e.what()));
-    }
-}
-
-void TfrmMain::ShowFirewallUnavailable(const std::string& reason) {
-    lZapora.Caption = "niedostępna";
-    lZapora.FontColor = clWindowText;
-    lZaporaInfo.Caption = reason;
-    lZaporaInfo.FontColor = clWindowText;
-    btnPort.Enabled = false;
-}
-
-void TfrmMain::ShowFirewallState() {
-    const bool enabled = IsFirewallEnabled(platform_.firewall);
-    if (enabled) {
-        lZapora.Caption = "Aktywna";
-        lZapora.FontColor = clGreen;
-    } else {
-        lZapora.Caption = "Wyłączona";
+    if (!firewall.error.empty() || !firewall.enabled || !firewall.port3050Open) {
+        lZapora.Caption = "niedostępna";
         lZapora.FontColor = clWindowText;
+        lZaporaInfo.Caption = OneLineSystemMessage(firewall.error);
+        lZaporaInfo.FontColor = clWindowText;
+        btnPort.Enabled = false;
+        return;
     }
-    if (IsFirebirdPortOpen()) {
+    const bool enabled = *firewall.enabled;
+    lZapora.Caption = enabled ? "Aktywna" : "Wyłączona";
+    lZapora.FontColor = enabled ? clGreen : clWindowText;
+    if (*firewall.port3050Open) {
         lZaporaInfo.Caption = "Port 3050 jest otwarty.";
         lZaporaInfo.FontColor = clGreen;
         btnPort.Enabled = false;
@@ -189,21 +106,6 @@ void TfrmMain::ShowFirewallState() {
     }
     // With the firewall off the port's state does not matter.
     if (!enabled) lZaporaInfo.FontColor = clGray;
-}
-
-void TfrmMain::ShowPathMessages(bool classicServer, bool folderExists) {
-    const std::string& D = edPath.Text;
-    if (TrimChars(D, ControlCharsAndBlank()).empty()) return;
-    FileSystem& files = platform_.files;
-    const std::string server = WithTrailingBackslash(D) + "bin\\" + "F" + "BServer.EXE";
-    if (folderExists) {
-        if (!classicServer && !files.FileExists(server))
-            platform_.messages.Show("Brak pliku:\r" + server, "Błąd", mb::IconError);
-    } else if (FSerwerInfo->IsFirebirdRunning()) {
-        platform_.messages.Show(
-            "Domyślna ścieżka do katalogu serwera nie istnieje.\rZmień ścieżkę do katalogu serwera.", "Błąd",
-            mb::IconError);
-    }
 }
 
 // Written under a temporary name and renamed into place only when complete:

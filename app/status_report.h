@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "app/diagnosis.h"
+#include "platform/platform_view.h"
 
-class TfrmMain;
 
 // One workstation's state as -STATUS reports it.
 struct ServerReport {
@@ -57,9 +57,14 @@ struct StatusReport {
     std::vector<std::string> ipv4;
 };
 
-// The facts around a diagnosis that has just run on `form`, asked afresh
-// through `platform`, which must change nothing.
-void CollectStatus(TfrmMain& form, Platform& platform, StatusReport& report);
+// The report's account of a diagnosis: its verdict, findings, the box it
+// would show and the facts it went by.
+void DescribeDiagnosis(const Diagnosis& diagnosis, StatusReport& report);
+
+// One diagnosis pass as the window's first: the folder from the registry,
+// Firebird chosen. It is given only a view of the platform through which
+// nothing can be changed.
+Diagnosis DiagnoseWithoutChanges(PlatformView view);
 
 // The report's file in the folder that -STATUS=PATH names (any PATH that does
 // not end with ".json"): COMPUTERNAME.json.

@@ -65,9 +65,11 @@ void TfrmMain::FormCreate() {
     FSerwerInfo = std::make_unique<TSerwerInfo>(platform_);
     FListenerWatch =
         std::make_unique<PortListenerWatch>(platform_.listeners, static_cast<std::uint16_t>(FirebirdPort));
+    FReader = std::make_unique<DiagnosisReader>(platform_, *FSerwerInfo, *FListenerWatch);
 }
 
 void TfrmMain::FormDestroy() {
+    FReader.reset();
     FListenerWatch.reset();
     FSerwerInfo.reset();
 }
@@ -196,10 +198,7 @@ std::string TfrmMain::GetTempDirectory() {
 
 std::string TfrmMain::GetSystemDir() { return platform_.system.SystemDirectory(); }
 
-bool TfrmMain::IsWinXPOrLater() {
-    const OsVersion v = platform_.system.Version();
-    return v.platformId == 2 && (v.major > 5 || (v.major == 5 && v.minor >= 1));
-}
+bool TfrmMain::IsWinXPOrLater() { return ::IsWinXPOrLater(platform_.system); }
 
 bool TfrmMain::CheckAdminRights() {
     if (!IsWinXPOrLater()) return true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/diagnosis.h"
+#include "app/diagnosis_reader.h"
 #include "app/form_message_boxes.h"
 #include "app/form_waiting_window.h"
 #include "app/port_listener_watch.h"
@@ -111,6 +113,9 @@ public:
     void ExtractResourceToFile(const std::string& ResName, const std::string& FileName);
     bool IsFirebirdPortOpen();
     bool CheckClientVersion(TServerKind Kind, const std::string& Letter, bool Report);
+    // The server's and the client library's versions as the mismatch check
+    // compares them; none when they cannot be read.
+    std::optional<VersionPair> ReadClientVersions(TServerKind Kind, const std::string& Letter);
     void CopyClientLibrary(const std::string& ServerDir, const std::string& TargetDir);
 
     std::string AddTrailingBackslash(const std::string& S);
@@ -137,13 +142,10 @@ public:
         bool taken_ = false;
     };
 
-    // The listeners on TCP 3050 the last diagnosis went by (none when it
-    // ended before asking), and why they could not be read.
-    struct PortListenersSeen {
-        std::optional<std::vector<TcpListener>> sockets;
-        std::string error;
-    };
-    const PortListenersSeen& PortListeners() const { return FPortListeners; }
+    // The last diagnosis that ran to its end (none before the first): what
+    // the window shows, and what the report, the log and the exit codes read.
+    const std::optional<Diagnosis>& LastDiagnosis() const { return FLastDiagnosis; }
+    bool LastVerdictOk() const { return FLastDiagnosis && FLastDiagnosis->verdict == Verdict::Ok; }
 
     bool RepairMode() const override { return FRepairMode; }
     TSerwerInfo* SerwerInfo() const { return FSerwerInfo.get(); }
@@ -163,13 +165,10 @@ private:
         int exceptionsAtStart_;
     };
 
-    std::string ServerExecutableName(const std::string& Letter);
     void Diagnose();
-    void ReportPortHolders(TSerwerInfo::RunningAs firebird, bool interBaseRunning);
-    void RefreshFirewall();
-    void ShowFirewallState();
-    void ShowFirewallUnavailable(const std::string& reason);
-    void ShowPathMessages(bool classicServer, bool folderExists);
+    void ShowServers(const Diagnosis& d);
+    void ShowVerdict(const Diagnosis& d);
+    void ShowFirewall(const FirewallFacts& firewall);
     void ClearPlaceholders();
     void ShowLocalAddresses();
     std::string FreeTemporaryName(const std::string& FileName);
@@ -198,7 +197,8 @@ private:
     Platform formPlatform_;
     std::unique_ptr<TSerwerInfo> FSerwerInfo;
     std::unique_ptr<PortListenerWatch> FListenerWatch;
-    PortListenersSeen FPortListeners;
+    std::unique_ptr<DiagnosisReader> FReader;
+    std::optional<Diagnosis> FLastDiagnosis;
     bool FRepairMode = false;
     int FOpenDiagnoses = 0;
     bool FDiagnosisFailed = false;

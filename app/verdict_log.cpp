@@ -1,15 +1,20 @@
 #include "app/verdict_log.h"
 
-#include "app/uMain.h"
+namespace {
+std::string VerdictOf(const std::optional<Diagnosis>& diagnosis) {
+    return diagnosis ? VerdictText(diagnosis->verdict) : "";
+}
+}  // namespace
 
-void VerdictLog::Observe(const TfrmMain& form) {
-    if (last_ == form.lKom.Caption) return;
-    WriteNow(form, last_ ? "Zmiana werdyktu diagnozy" : "Pierwsza diagnoza");
+void VerdictLog::Observe(const std::optional<Diagnosis>& diagnosis) {
+    if (last_ == VerdictOf(diagnosis)) return;
+    WriteNow(diagnosis, last_ ? "Zmiana werdyktu diagnozy" : "Pierwsza diagnoza");
 }
 
-void VerdictLog::WriteNow(const TfrmMain& form, const std::string& label) {
-    last_ = form.lKom.Caption;
+void VerdictLog::WriteNow(const std::optional<Diagnosis>& diagnosis, const std::string& label) {
+    last_ = VerdictOf(diagnosis);
     std::string findings;
-    for (const std::string& line : form.mKomunikaty.Lines) findings += (findings.empty() ? "" : " | ") + line;
-    log_.Write(label + ": " + form.lKom.Caption + "; opis: " + (findings.empty() ? "(brak)" : findings));
+    if (diagnosis)
+        for (const Finding& finding : diagnosis->findings) findings += (findings.empty() ? "" : " | ") + finding.text;
+    log_.Write(label + ": " + *last_ + "; opis: " + (findings.empty() ? "(brak)" : findings));
 }

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "app/action_log.h"
-
-class TfrmMain;
+#include "app/diagnosis.h"
 
 // Writes the verdict of the first diagnosis with its findings, and later
 // ones only when the verdict changes, so the 10-second refresh does not
@@ -12,9 +11,10 @@ class TfrmMain;
 class VerdictLog {
 public:
     explicit VerdictLog(ActionLog& log) : log_(log) {}
-    void Observe(const TfrmMain& form);
-    // The verdict and findings now on the form, whatever came before.
-    void WriteNow(const TfrmMain& form, const std::string& label);
+    void Observe(const std::optional<Diagnosis>& diagnosis);
+    // This verdict and its findings, whatever came before; none when no
+    // diagnosis has run to its end.
+    void WriteNow(const std::optional<Diagnosis>& diagnosis, const std::string& label);
 
 private:
     ActionLog& log_;

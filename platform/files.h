@@ -10,14 +10,31 @@ struct FileStart {
     std::uint64_t size = 0;
 };
 
-class FileSystem {
+// What can be learned of files without changing any.
+class FileReader {
 public:
-    virtual ~FileSystem() = default;
+    virtual ~FileReader() = default;
     virtual bool FileExists(const std::string& path) = 0;
     virtual bool DirectoryExists(const std::string& path) = 0;
     // True when the existing file cannot be opened for reading and writing
     // with no sharing, whatever the reason.
     virtual bool OpenExclusiveFails(const std::string& path) = 0;
+    // The path as the file system resolves it, for comparing two spellings of
+    // one folder: absolute, backslashes, short (8.3) names and trailing
+    // blanks, dots and backslashes resolved, and every folder that exists
+    // written as the file system stores it (long name, its own letter case).
+    // The rest stays as written; the text unchanged when it cannot be made
+    // absolute.
+    virtual std::string FullLongPath(const std::string& path) = 0;
+    // The file's first `maxBytes` bytes and its whole size, read while others
+    // may read, write or delete it. A link or junction under the name is not
+    // followed. PlatformError naming the file and the reason when it is
+    // missing, a link or a folder, or cannot be opened or read.
+    virtual FileStart ReadFileStart(const std::string& path, std::size_t maxBytes) = 0;
+};
+
+class FileSystem : public FileReader {
+public:
     // Copies over an existing target; false when the copy was refused.
     virtual bool CopyFileOver(const std::string& from, const std::string& to) = 0;
     // Renames a file (a library in use can be moved though not overwritten);
@@ -33,19 +50,7 @@ public:
     // Renames over an existing target; PlatformError when refused.
     virtual void RenameOver(const std::string& from, const std::string& to) = 0;
     virtual void RemoveFile(const std::string& path) = 0;
-    // The file's first `maxBytes` bytes and its whole size, read while others
-    // may read, write or delete it. A link or junction under the name is not
-    // followed. PlatformError naming the file and the reason when it is
-    // missing, a link or a folder, or cannot be opened or read.
-    virtual FileStart ReadFileStart(const std::string& path, std::size_t maxBytes) = 0;
     // Moves a directory to a new name on the same volume; false when refused
     // (the name is taken, a file in it is open).
     virtual bool RenameDirectory(const std::string& from, const std::string& to) = 0;
-    // The path as the file system resolves it, for comparing two spellings of
-    // one folder: absolute, backslashes, short (8.3) names and trailing
-    // blanks, dots and backslashes resolved, and every folder that exists
-    // written as the file system stores it (long name, its own letter case).
-    // The rest stays as written; the text unchanged when it cannot be made
-    // absolute.
-    virtual std::string FullLongPath(const std::string& path) = 0;
 };

@@ -24,13 +24,17 @@ struct NewFirewallPort {
 // The firewall's current profile. Every call creates its own objects and
 // releases them before it returns; failures raise PlatformError with the
 // system's text.
-class Firewall {
+class FirewallReader {
 public:
-    virtual ~Firewall() = default;
+    virtual ~FirewallReader() = default;
     // The profile's FirewallEnabled flag as the firewall stores it (0 is off).
     virtual std::int16_t FirewallEnabledFlag() = 0;
     // Visits every globally open port in the firewall's order. A failing step
     // of the enumeration ends the visit quietly; failing to start it raises.
     virtual void VisitGloballyOpenPorts(const std::function<void(FirewallOpenPort&)>& visit) = 0;
+};
+
+class Firewall : public FirewallReader {
+public:
     virtual void AddGloballyOpenPort(const NewFirewallPort& entry) = 0;
 };

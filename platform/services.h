@@ -28,12 +28,24 @@ struct ServiceDefinition {
     std::uint32_t startType = 3;  // 2 automatic, 3 on demand
 };
 
-class ServiceManager {
+// What can be learned of services without changing any.
+class ServiceStatusReader {
 public:
-    virtual ~ServiceManager() = default;
+    virtual ~ServiceStatusReader() = default;
     // Connects to the local manager, opens the service for a status query and
     // queries it; nullopt when any of the three fails.
     virtual std::optional<ServiceStatus> QueryStatus(const std::string& serviceName) = 0;
+    // Whether a service of this name is still registered; one marked for
+    // deletion counts until it has stopped and the last program holding it
+    // open has closed it. PlatformError when the manager cannot be asked.
+    virtual bool IsRegistered(const std::string& serviceName) = 0;
+    // Whether the service exists and is marked for deletion already: its name
+    // comes free only once it has stopped and no program holds it open.
+    virtual bool IsMarkedForDeletion(const std::string& serviceName) = 0;
+};
+
+class ServiceManager : public ServiceStatusReader {
+public:
     // Opens the local manager with every right and closes it again; raises
     // PlatformError with the system's text when the open is refused.
     virtual void OpenWithAllAccess() = 0;
@@ -54,13 +66,6 @@ public:
     // Opens the service to stop it and query it, and asks it to stop; false
     // when either fails.
     virtual bool RequestStop(const std::string& serviceName) = 0;
-    // Whether a service of this name is still registered; one marked for
-    // deletion counts until it has stopped and the last program holding it
-    // open has closed it. PlatformError when the manager cannot be asked.
-    virtual bool IsRegistered(const std::string& serviceName) = 0;
-    // Whether the service exists and is marked for deletion already: its name
-    // comes free only once it has stopped and no program holds it open.
-    virtual bool IsMarkedForDeletion(const std::string& serviceName) = 0;
 };
 
 // The name is still held by a service marked for deletion: it goes once that

@@ -33,16 +33,16 @@ std::string StringFileInfoPath(const VersionTranslation& t, const std::string& n
 }
 }  // namespace
 
-TSerwerInfo::OnePass::OnePass(TSerwerInfo& info) : info_(info) {
+ServerReader::OnePass::OnePass(ServerReader& info) : info_(info) {
     if (info_.openPasses_++ == 0) info_.pass_ = PassFacts{};
 }
 
-TSerwerInfo::OnePass::~OnePass() {
+ServerReader::OnePass::~OnePass() {
     if (--info_.openPasses_ == 0) info_.pass_ = PassFacts{};
 }
 
-bool TSerwerInfo::IsWow64() {
-    switch (platform_.system.IsWow64Process()) {
+bool ServerReader::IsWow64() {
+    switch (view_.system.IsWow64Process()) {
     case Wow64Answer::NotSupported:
     case Wow64Answer::No:
         return false;
@@ -54,15 +54,15 @@ bool TSerwerInfo::IsWow64() {
     throw PlatformError("Bad process handle");
 }
 
-std::uint32_t TSerwerInfo::GetPlatformId() { return platform_.system.Version().platformId; }
+std::uint32_t ServerReader::GetPlatformId() { return view_.system.Version().platformId; }
 
-bool TSerwerInfo::IsMultiProcessor() {
-    if (openPasses_ == 0) return platform_.system.ProcessorCount() > 1;
-    if (!pass_.multiProcessor) pass_.multiProcessor = platform_.system.ProcessorCount() > 1;
+bool ServerReader::IsMultiProcessor() {
+    if (openPasses_ == 0) return view_.system.ProcessorCount() > 1;
+    if (!pass_.multiProcessor) pass_.multiProcessor = view_.system.ProcessorCount() > 1;
     return *pass_.multiProcessor;
 }
 
-std::string TSerwerInfo::CheckClientLibrary() {
+std::string ServerReader::CheckClientLibrary() {
     if (openPasses_ > 0) {
         if (!pass_.clientLibrary) pass_.clientLibrary = LoadClientLibrary();
         return *pass_.clientLibrary;
@@ -70,8 +70,8 @@ std::string TSerwerInfo::CheckClientLibrary() {
     return LoadClientLibrary();
 }
 
-std::string TSerwerInfo::LoadClientLibrary() {
-    switch (platform_.libraries.TryLoadFromSystemFolder(ClientLibraryName)) {
+std::string ServerReader::LoadClientLibrary() {
+    switch (view_.libraries.TryLoadFromSystemFolder(ClientLibraryName)) {
     case LibraryLoadOutcome::Loaded:
         return "";
     case LibraryLoadOutcome::Failed:
@@ -82,11 +82,11 @@ std::string TSerwerInfo::LoadClientLibrary() {
     return std::string("Brak biblioteki ") + ClientLibraryName;
 }
 
-std::optional<std::string> TSerwerInfo::ClientLibraryOutsideSystemFolder() {
-    return platform_.libraries.FoundFirstOutsideSystemFolder(ClientLibraryName);
+std::optional<std::string> ServerReader::ClientLibraryOutsideSystemFolder() {
+    return view_.libraries.FoundFirstOutsideSystemFolder(ClientLibraryName);
 }
 
-std::string TSerwerInfo::GetFileVersionString(const std::string& FileName, bool Product) {
+std::string ServerReader::GetFileVersionString(const std::string& FileName, bool Product) {
     if (openPasses_ == 0) return KeptOrReadVersion(FileName, Product);
     const auto key = std::make_pair(PathKey(FileName), Product);
     const auto known = pass_.versions.find(key);
@@ -96,9 +96,9 @@ std::string TSerwerInfo::GetFileVersionString(const std::string& FileName, bool 
 
 // The stamp is taken before the read: a file changed in between is read
 // again next time, never kept under its new stamp with its old version.
-std::string TSerwerInfo::KeptOrReadVersion(const std::string& FileName, bool Product) {
+std::string ServerReader::KeptOrReadVersion(const std::string& FileName, bool Product) {
     const auto key = std::make_pair(PathKey(FileName), Product);
-    const std::optional<FileStamp> stamp = platform_.versions.Stamp(FileName);
+    const std::optional<FileStamp> stamp = view_.versions.Stamp(FileName);
     const auto kept = keptVersions_.find(key);
     if (stamp && kept != keptVersions_.end() && kept->second.stamp == *stamp) return kept->second.version;
     std::string version = ReadFileVersion(FileName, Product);
@@ -111,8 +111,8 @@ std::string TSerwerInfo::KeptOrReadVersion(const std::string& FileName, bool Pro
     return version;
 }
 
-std::string TSerwerInfo::ReadFileVersion(const std::string& FileName, bool Product) {
-    auto resource = platform_.versions.Read(FileName);
+std::string ServerReader::ReadFileVersion(const std::string& FileName, bool Product) {
+    auto resource = view_.versions.Read(FileName);
     if (!resource) return "";
     // Only the first translation counts, even when the file lists several.
     const auto translations = resource->Translations();
@@ -122,53 +122,58 @@ std::string TSerwerInfo::ReadFileVersion(const std::string& FileName, bool Produ
     return text.value_or("");
 }
 
-TSerwerInfo::RunningAs TSerwerInfo::ServerRunningAs(const std::string& serviceName, const std::string& windowClass,
+ServerReader::RunningAs ServerReader::ServerRunningAs(const std::string& serviceName, const std::string& windowClass,
                                                     const std::string& windowTitle) {
     if (GetPlatformId() == PlatformWin32Nt) {
-        const auto status = platform_.services.QueryStatus(serviceName);
+        const auto status = view_.services.QueryStatus(serviceName);
         if (status && status->state == ServiceState::Running) return RunningAs::Service;
     }
     // A server started as an application has no running service, only its window.
-    return platform_.windows.Exists(windowClass, windowTitle) ? RunningAs::Application : RunningAs::NotRunning;
+    return view_.windows.Exists(windowClass, windowTitle) ? RunningAs::Application : RunningAs::NotRunning;
 }
 
-TSerwerInfo::RunningAs TSerwerInfo::Remembered(std::optional<RunningAs>& fact, const std::string& serviceName,
+ServerReader::RunningAs ServerReader::Remembered(std::optional<RunningAs>& fact, const std::string& serviceName,
                                                const std::string& windowClass, const std::string& windowTitle) {
     if (openPasses_ == 0) return ServerRunningAs(serviceName, windowClass, windowTitle);
     if (!fact) fact = ServerRunningAs(serviceName, windowClass, windowTitle);
     return *fact;
 }
 
-TSerwerInfo::RunningAs TSerwerInfo::FirebirdRunningAs() {
+ServerReader::RunningAs ServerReader::FirebirdRunningAs() {
     return Remembered(pass_.firebird, FirebirdServerService, "fb_Server", "FireBird Server");
 }
 
-bool TSerwerInfo::IsFirebirdRunning() { return FirebirdRunningAs() != RunningAs::NotRunning; }
+bool ServerReader::IsFirebirdRunning() { return FirebirdRunningAs() != RunningAs::NotRunning; }
 
-bool TSerwerInfo::IsInterBaseRunning() {
-    return Remembered(pass_.interBase, InterBaseServerService, "IB_Server", "InterBase Server") !=
-           RunningAs::NotRunning;
+ServerReader::RunningAs ServerReader::InterBaseRunningAs() {
+    return Remembered(pass_.interBase, InterBaseServerService, "IB_Server", "InterBase Server");
 }
 
-std::string TSerwerInfo::GetServerRegistryKey(TServerKind Kind) {
+bool ServerReader::IsInterBaseRunning() { return InterBaseRunningAs() != RunningAs::NotRunning; }
+
+std::string ServerReader::GetServerRegistryKey(TServerKind Kind) {
     if (Kind == skFirebird) return IsWow64() ? FirebirdWow64Key : FirebirdKey;
     return InterBaseKey;
 }
 
-std::string TSerwerInfo::GetServerDirectoryValueName(TServerKind Kind) {
+std::string ServerReader::GetServerDirectoryValueName(TServerKind Kind) {
     return Kind == skFirebird ? "DefaultInstance" : "RootDirectory";
 }
 
-std::string TSerwerInfo::GetServerDirectory(TServerKind Kind) {
+std::string ServerReader::GetServerDirectory(TServerKind Kind) {
     if (openPasses_ == 0) return ReadServerDirectory(Kind);
     const auto known = pass_.directories.find(Kind);
     if (known != pass_.directories.end()) return known->second;
     return pass_.directories[Kind] = ReadServerDirectory(Kind);
 }
 
-std::string TSerwerInfo::ReadServerDirectory(TServerKind Kind) {
-    return platform_.registry
+std::string ServerReader::ReadServerDirectory(TServerKind Kind) {
+    return view_.registry
         .ReadString(RootKey::LocalMachine, GetServerRegistryKey(Kind),
                     GetServerDirectoryValueName(Kind))
         .value_or("");
+}
+
+bool ServerReader::IsServiceMarkedForDeletion(const std::string& ServiceName) {
+    return view_.services.IsMarkedForDeletion(ServiceName);
 }

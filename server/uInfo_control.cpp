@@ -80,9 +80,6 @@ std::optional<ServiceStatus> TSerwerInfo::StopServiceAndWaitForStatus(const std:
                                ServiceState::Stopped, StopWaitLimits);
 }
 
-bool TSerwerInfo::IsServiceMarkedForDeletion(const std::string& ServiceName) {
-    return platform_.services.IsMarkedForDeletion(ServiceName);
-}
 
 GuardedServerStart TSerwerInfo::WaitForFirebirdServerStart() {
     return WaitForGuardedServer(platform_.services, platform_.system, platform_.pump,

@@ -95,10 +95,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, DecisionTable, ::testing::ValuesIn(Rows),
 
 TEST(AutomaticConfiguration, VerdictOkOnlyTellsSo) {
     SimulatedWindows w;
+    EmbedPayloads(w);
+    InstallFirebird(w);
+    RunFirebird(w);
+    ClientLibrary(w, ServerVersion);
     Platform p = w.platform();
-    RunInterBaseServices(w);
     TfrmMain form(p);
-    form.lKom.Caption = "OK";
+    form.FormShow();
+    ASSERT_EQ(form.lKom.Caption, "OK");
+    w.shownBoxes.clear();
     form.cbSerwer.ItemIndex = 0;
     form.btnZatwierdzClick();
     ASSERT_EQ(w.shownBoxes.size(), 1u);
@@ -106,6 +111,18 @@ TEST(AutomaticConfiguration, VerdictOkOnlyTellsSo) {
     EXPECT_EQ(w.shownBoxes[0].caption, "Informacja");
     EXPECT_EQ(w.shownBoxes[0].flags, mb::IconInformation);
     EXPECT_EQ(form.cbSerwer.ItemIndex, 0);
+}
+
+// The button goes by the last diagnosis, never by what a label says.
+TEST(AutomaticConfiguration, ACaptionSayingOkDoesNotStandForTheVerdict) {
+    SimulatedWindows w;
+    Platform p = w.platform();
+    RunInterBaseServices(w);
+    TfrmMain form(p);
+    form.lKom.Caption = "OK";
+    form.btnZatwierdzClick();
+    ASSERT_FALSE(w.shownBoxes.empty());
+    EXPECT_NE(w.shownBoxes[0].text, "Serwer jest prawidłowo skonfigurowany.");
 }
 
 TEST(AutomaticConfiguration, WholeSwitchEndsWithVerdictOk) {

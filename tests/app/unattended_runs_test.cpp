@@ -85,16 +85,26 @@ TEST(UnattendedRuns, NoErrorEverEscapesToABox) {
 // What the caller's own code throws (the form's making, a report's part)
 // is logged, and the unattended run ends with 1; the window's way keeps the
 // application's error box, so it is passed on there.
+// -STATUS makes no form at all: it diagnoses through a view of the platform.
 TEST(UnattendedRuns, AnErrorWhileTheFormIsMadeEndsWithOne) {
-    for (const std::string mode : {"-SILENT", "-STATUS"}) {
+    {
         SimulatedWindows w;
         InterBaseRunsFirebirdInstalled(w);
         Platform p = w.platform();
         const int exitCode = RunCommandLine(
-            {mode}, p, [](TfrmMain&) { return 0; }, [](TfrmMain&) { throw std::runtime_error("zepsuty formularz"); });
-        EXPECT_EQ(exitCode, 1) << mode;
-        EXPECT_TRUE(Logged(w, "Błąd przerwał pracę: zepsuty formularz")) << mode;
+            {"-SILENT"}, p, [](TfrmMain&) { return 0; },
+            [](TfrmMain&) { throw std::runtime_error("zepsuty formularz"); });
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_TRUE(Logged(w, "Błąd przerwał pracę: zepsuty formularz"));
         EXPECT_TRUE(w.shownBoxes.empty());
+    }
+    {
+        SimulatedWindows w;
+        InterBaseRunsFirebirdInstalled(w);
+        Platform p = w.platform();
+        bool formMade = false;
+        RunCommandLine({"-STATUS"}, p, [](TfrmMain&) { return 0; }, [&](TfrmMain&) { formMade = true; });
+        EXPECT_FALSE(formMade);
     }
     SimulatedWindows w;
     Platform p = w.platform();

@@ -1,0 +1,142 @@
+// What one diagnosis pass reads of the workstation; nothing here decides.
+#include "app/diagnosis_reader.h"
+
+#include <exception>
+
+#include "common/paths.h"
+#include "common/uQelGlobals.h"
+#include "firewall/u_WindowsFirewall.h"
+#include "platform/errors.h"
+
+namespace {
+const char* const UdfLibraries[] = {"ilva_udf.dll", "welna_udf.dll", "ib_udf.dll", "zbior.dll"};
+
+ServerRun AsServerRun(ServerReader::RunningAs run) {
+    switch (run) {
+    case ServerReader::RunningAs::Service: return ServerRun::Service;
+    case ServerReader::RunningAs::Application: return ServerRun::Application;
+    case ServerReader::RunningAs::NotRunning: break;
+    }
+    return ServerRun::NotRunning;
+}
+
+// TfrmMain::AddTrailingBackslash: an empty folder stays empty.
+std::string Folder(const std::string& path) { return path.empty() ? path : WithTrailingBackslash(path); }
+}  // namespace
+
+bool IsWinXPOrLater(SystemInfo& system) {
+    const OsVersion v = system.Version();
+    return v.platformId == 2 && (v.major > 5 || (v.major == 5 && v.minor >= 1));
+}
+
+// Chosen by what lies under the field's folder, whichever folder the
+// version is then read from.
+std::string DiagnosisReader::ServerExecutableName(const std::string& folder, const std::string& letter) {
+    return view_.files.FileExists(WithTrailingBackslash(folder) + "bin\\" + letter + "b_inet_server.exe")
+               ? "b_inet_server.exe"
+               : "BServer.EXE";
+}
+
+std::optional<VersionPair> DiagnosisReader::ClientVersions(const std::string& folder, TServerKind kind,
+                                                           const std::string& letter) {
+    const std::string program = letter + ServerExecutableName(folder, letter);
+    try {
+        VersionPair versions;
+        versions.library = servers_.GetFileVersionString(ClientLibraryName, true);
+        const std::string directory =
+            TrimChars(folder, ControlCharsAndBlank()).empty() ? servers_.GetServerDirectory(kind) : folder;
+        std::string executable = Folder(directory) + "Bin\\" + program;
+        // The field names Firebird's folder while InterBase runs: InterBase's
+        // server is where its own registry value says.
+        if (kind == skInterBase && !view_.files.FileExists(executable))
+            executable = Folder(servers_.GetServerDirectory(skInterBase)) + "Bin\\" + program;
+        versions.server = servers_.GetFileVersionString(executable, true);
+        // InterBase 6.0.2 servers report this product version.
+        if (kind == skInterBase && versions.server == "1.00.000") versions.server = "6.0.2.0";
+        return versions;
+    } catch (...) {
+        // A version that cannot be read says nothing of the library.
+        return std::nullopt;
+    }
+}
+
+// Where the registry puts a server and what is installed there. Only the
+// status report shows these, so an entry that cannot be read leaves its
+// reason instead of ending the pass.
+void DiagnosisReader::ReadInstalledServer(TServerKind kind, const DiagnosisFacts& pass, ServerFacts& out) {
+    try {
+        const bool firebird = kind == skFirebird;
+        if (!firebird) out.folder = servers_.GetServerDirectory(kind);
+        const std::string bin = WithTrailingBackslash(out.folder) + "bin\\" + (firebird ? "F" : "I");
+        std::string executable = bin + "BServer.EXE";
+        // The field usually names the registry's folder: its classic server was looked for already.
+        if (firebird &&
+            (out.folder == pass.folder ? pass.classicServer : view_.files.FileExists(bin + "b_inet_server.exe")))
+            executable = bin + "b_inet_server.exe";
+        out.installed = !out.folder.empty() && view_.files.FileExists(executable);
+        out.version = out.installed ? servers_.GetFileVersionString(executable, true) : "";
+    } catch (const std::exception& e) {
+        out.error = e.what();
+    }
+}
+
+DiagnosisFacts DiagnosisReader::Read(const std::string& folderText, int selectedServer) {
+    FileReader& files = view_.files;
+    ServerReader& info = servers_;
+    DiagnosisFacts f;
+    f.folder = folderText;
+    f.selectedServer = selectedServer;
+    const std::string folder = WithTrailingBackslash(f.folder);
+    f.classicServer = files.FileExists(folder + "bin\\" + "F" + "b_inet_server.exe");
+    f.folderExists = files.DirectoryExists(f.folder);
+    const std::string serverFile = f.classicServer ? "b_inet_server.exe" : "BServer.EXE";
+    f.selectedVersion =
+        info.GetFileVersionString(folder + "bin\\" + (f.selectedServer == 0 ? "I" : "F") + serverFile, true);
+
+    f.clientLibraryError = info.CheckClientLibrary();
+    f.firebird.run = AsServerRun(info.FirebirdRunningAs());
+    f.clientLibraryVersion = info.GetFileVersionString(ClientLibraryName, true);
+    const std::string inSystemFolder = view_.system.SystemDirectory() + "\\" + ClientLibraryName;
+    if (files.FileExists(inSystemFolder)) f.clientLibraryPath = inSystemFolder;
+    f.clientLibraryElsewhere = info.ClientLibraryOutsideSystemFolder();
+
+    f.interbase.run = AsServerRun(info.InterBaseRunningAs());
+    if (f.interbase.run != ServerRun::NotRunning) {
+        f.multiProcessor = info.IsMultiProcessor();
+        if (f.folderExists) f.interbaseClient = ClientVersions(f.folder, skInterBase, "I");
+    }
+    if (f.firebird.run != ServerRun::NotRunning && f.folderExists)
+        f.firebirdClient = ClientVersions(f.folder, skFirebird, "F");
+
+    f.firebirdRegistryFolder = info.GetServerDirectory(skFirebird);
+    f.firebirdRegistryFolderExists = files.DirectoryExists(f.firebirdRegistryFolder);
+    f.firebird.folder = f.firebirdRegistryFolder;
+    ReadInstalledServer(skFirebird, f, f.firebird);
+    ReadInstalledServer(skInterBase, f, f.interbase);
+    try {
+        f.port3050.sockets = listeners_.ForPass(static_cast<int>(f.firebird.run) * 2 +
+                                                (f.interbase.run != ServerRun::NotRunning ? 1 : 0));
+    } catch (const PlatformError& e) {
+        f.port3050.error = e.what();
+    }
+
+    if (f.folderExists)
+        for (const char* library : UdfLibraries)
+            if (!files.FileExists(folder + "udf\\" + library)) f.udfMissing.push_back(library);
+    f.serverExecutableFound = f.folderExists && files.FileExists(folder + "bin\\" + "F" + "BServer.EXE");
+
+    f.firewall.supported = IsWinXPOrLater(view_.system);
+    if (f.firewall.supported) {
+        try {
+            f.firewall.enabled = IsFirewallEnabled(view_.firewall);
+            f.firewall.port3050Open = IsTcpPortListed(view_.firewall, FirebirdPort);
+        } catch (const PlatformError& e) {
+            // Common on workstations where another product has taken over from
+            // the system's firewall: a state to show, not an error.
+            f.firewall.enabled.reset();
+            f.firewall.port3050Open.reset();
+            f.firewall.error = e.what();
+        }
+    }
+    return f;
+}

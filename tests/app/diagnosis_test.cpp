@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/diagnosis.h"
+#include "platform/platform_view.h"
+
+namespace {
+using Codes = std::vector<FindingCode>;
+using FC = FindingCode;
+
+// A workstation where Firebird runs as a service from its folder, with the
+// client library of its own version: the starting point each case changes.
+DiagnosisFacts Healthy() {
+    DiagnosisFacts f;
+    f.folder = "C:\\Program Files\\Firebird";
+    f.selectedServer = 1;
+    f.folderExists = true;
+    f.serverExecutableFound = true;
+    f.selectedVersion = "2.5.9.27139";
+    f.clientLibraryVersion = "2.5.9.27139";
+    f.firebird = {f.folder, true, "2.5.9.27139", ServerRun::Service, ""};
+    f.firebirdClient = VersionPair{"2.5.9.27139", "2.5.9.27139"};
+    f.firebirdRegistryFolder = f.folder;
+    f.firebirdRegistryFolderExists = true;
+    f.port3050.sockets = std::vector<TcpListener>{{1200, "fbserver.exe", {"FirebirdServerDefaultInstance"}}};
+    f.firewall = {true, true, true, ""};
+    return f;
+}
+
+Codes CodesOf(const Diagnosis& d) {
+    Codes codes;
+    for (const auto& f : d.findings) codes.push_back(f.code);
+    return codes;
+}
+
+TEST(Decide, FindingsAndVerdictFollowTheFacts) {
+    struct Case {
+        const char* name;
+        void (*change)(DiagnosisFacts&);
+        Codes codes;
+        Verdict verdict;
+    } cases[] = {
+        {"healthy", [](DiagnosisFacts&) {}, {FC::FirebirdRunningAndConfigured}, Verdict::Ok},
+        {"nothing installed, no library",
+         [](DiagnosisFacts& f) {
+             f.clientLibraryError = "Nie można wczytać biblioteki gds32.dll";
+             f.firebird.run = ServerRun::NotRunning;
+             f.firebirdClient.reset();
+             f.firebirdRegistryFolderExists = false;
+             f.port3050.sockets = std::vector<TcpListener>{};
+         },
+         {FC::ClientLibraryNotLoaded, FC::FirebirdNeededForClientLibrary, FC::FirebirdNotInstalled,
+          FC::InstallFullOrClient, FC::InstallWithDefaults},
+         Verdict::ConfigurationProblem},
+        {"library but no server: a client",
+         [](DiagnosisFacts& f) {
+             f.firebird.run = ServerRun::NotRunning;
+             f.firebirdRegistryFolderExists = false;
+             f.port3050.sockets = std::vector<TcpListener>{};
+         },
+         {FC::NoFirebirdServer, FC::CanWorkAsClient}, Verdict::ConfigurationProblem},
+        {"installed, stopped",
+         [](DiagnosisFacts& f) {
+             f.firebird.run = ServerRun::NotRunning;
+             f.port3050.sockets = std::vector<TcpListener>{};
+         },
+         {FC::FirebirdInstalledNotRunning}, Verdict::ConfigurationProblem},
+        {"both run on two processors, InterBase's library",
+         [](DiagnosisFacts& f) {
+             f.interbase.run = ServerRun::Service;
+             f.multiProcessor = true;
+             f.interbaseClient = VersionPair{"6.0.2.0", "2.5.9.27139"};
+         },
+         {FC::InterBaseOnMultiProcessor, FC::ClientLibraryVersionMismatch, FC::BothServersRunning,
+          FC::StopInterBaseAdvice},
+         Verdict::ConfigurationProblem},
+        {"another program holds the port",
+         [](DiagnosisFacts& f) {
+             f.port3050.sockets = std::vector<TcpListener>{{77, "proxy.exe", {}}, {77, "proxy.exe", {}}};
+         },
+         {FC::PortHeldByOtherProgram, FC::FirebirdNotListening}, Verdict::ConfigurationProblem},
+        {"a table that cannot be read says nothing",
+         [](DiagnosisFacts& f) {
+             f.port3050.sockets.reset();
+             f.port3050.error = "Odmowa dostępu.";
+         },
+         {FC::FirebirdRunningAndConfigured}, Verdict::Ok},
+        {"library loaded from elsewhere, server's own UDF library missing",
+         [](DiagnosisFacts& f) {
+             f.clientLibraryElsewhere = "C:\\App\\gds32.dll";
+             f.udfMissing = {"ib_udf.dll"};
+         },
+         {FC::ClientLibraryOutsideSystemFolder, FC::UdfLibraryMissing}, Verdict::ConfigurationProblem},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosisFacts facts = Healthy();
+        c.change(facts);
+        const Diagnosis d = Decide(facts);
+        EXPECT_EQ(CodesOf(d), c.codes);
+        EXPECT_EQ(d.verdict, c.verdict);
+    }
+}
+
+TEST(Decide, TheMismatchLineNamesBothVersionsAndAnUnknownServerSaysNothing) {
+    DiagnosisFacts facts = Healthy();
+    facts.firebirdClient = VersionPair{"2.5.9.27139", "1.5.6.5026"};
+    EXPECT_EQ(Decide(facts).findings.front().text,
+              "Wykryto niezgodność wersji serwera (2.5.9.27139) i biblioteki gds32.dll (1.5.6.5026) Programy mogą "
+              "działać nieprawidłowo! Należy uaktualnić plik gds32.dll w katalogu C:\\Windows\\SYSTEM32\\");
+    facts.firebirdClient = VersionPair{"", "1.5.6.5026"};
+    EXPECT_EQ(CodesOf(Decide(facts)), Codes{FC::FirebirdRunningAndConfigured});
+}
+
+TEST(Decide, MissingLibrariesAreWrittenInOrderOnlyWhereTheFolderExists) {
+    DiagnosisFacts facts = Healthy();
+    facts.udfMissing = {"welna_udf.dll", "ib_udf.dll", "zbior.dll"};
+    Diagnosis d = Decide(facts);
+    ASSERT_EQ(d.udfToWrite.size(), 2u);
+    EXPECT_EQ(d.udfToWrite[0].file, "welna_udf.dll");
+    EXPECT_EQ(d.udfToWrite[1].resource, "zbior");
+    // The window shows what came before the libraries while it writes them.
+    EXPECT_EQ(d.findingsBeforeUdf, 0u);
+
+    facts.folderExists = false;
+    d = Decide(facts);
+    EXPECT_TRUE(d.udfToWrite.empty());
+    ASSERT_TRUE(d.pathMessage);
+    EXPECT_EQ(d.pathMessage->text,
+              "Domyślna ścieżka do katalogu serwera nie istnieje.\rZmień ścieżkę do katalogu serwera.");
+}
+
+TEST(Decide, ThePathMessageNamesTheMissingServerAndABlankFieldGetsNone) {
+    DiagnosisFacts facts = Healthy();
+    facts.serverExecutableFound = false;
+    ASSERT_TRUE(Decide(facts).pathMessage);
+    EXPECT_EQ(Decide(facts).pathMessage->text, "Brak pliku:\rC:\\Program Files\\Firebird\\bin\\FBServer.EXE");
+    facts.classicServer = true;
+    EXPECT_FALSE(Decide(facts).pathMessage);
+    facts.folder = " \t";
+    facts.folderExists = false;
+    EXPECT_FALSE(Decide(facts).pathMessage);
+}
+
+TEST(Decide, EveryCodeHasANameOfItsOwn) {
+    std::set<std::string> names;
+    for (int c = 0; c <= static_cast<int>(FC::CanWorkAsClient); ++c) {
+        const std::string name = FindingCodeName(static_cast<FC>(c));
+        EXPECT_NE(name, "Unknown");
+        EXPECT_TRUE(names.insert(name).second) << name;
+    }
+}
+}  // namespace
+
+// What -STATUS and every diagnosis pass read through: a write through it is
+// not a call that fails or is dropped, it does not compile.
+namespace {
+template <typename P>
+concept WritesFiles = requires(P p) { p.files.WriteWholeFile("x", {}); };
+template <typename P>
+concept WritesRegistry = requires(P p) { p.registry.WriteString(RootKey::LocalMachine, "k", "v", "x"); };
+template <typename P>
+concept ControlsServices = requires(P p) {
+    p.services.Create(ServiceDefinition{});
+    p.services.Delete("s");
+};
+template <typename P>
+concept OpensPorts = requires(P p) { p.firewall.AddGloballyOpenPort(NewFirewallPort{}); };
+template <typename P>
+concept ClosesWindows = requires(P p) { p.windows.PostClose("c", "t"); };
+
+static_assert(WritesFiles<Platform> && WritesRegistry<Platform> && ControlsServices<Platform> &&
+              OpensPorts<Platform> && ClosesWindows<Platform>);
+static_assert(!WritesFiles<PlatformView> && !WritesRegistry<PlatformView> && !ControlsServices<PlatformView> &&
+              !OpensPorts<PlatformView> && !ClosesWindows<PlatformView>);
+}  // namespace
