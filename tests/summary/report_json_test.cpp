@@ -101,7 +101,9 @@ TEST(ReportJson, StatusWritesTheRunsUtcTimeWindowsVersionAndExitCode) {
         EXPECT_TRUE(Has(json, "\"run\": {\n    \"mode\": \"status\",\n    \"exitCode\": " + std::to_string(c.exitCode)));
         const ReportReading reading = ReadFleetReport("x.json", json);
         ASSERT_TRUE(reading.report);
-        EXPECT_EQ(reading.report->findings.size(), reading.report->findings.size());
+        // Every line of findings carries its code, which the page groups by.
+        ASSERT_FALSE(reading.report->findings.empty());
+        for (const ReportedFinding& f : reading.report->findings) EXPECT_FALSE(f.code.empty()) << f.text;
     }
 }
 }  // namespace
