@@ -1,62 +1,48 @@
-#include <cstdio>
+#include "app/client_library.h"
 
-#include "app/uMain.h"
 #include "common/paths.h"
-#include "common/uQelGlobals.h"
 
+ClientLibraryCopy::ClientLibraryCopy(FileSystem& files, MessageBoxes& messages, SystemInfo& system, TSerwerInfo& info)
+    : files_(files), messages_(messages), system_(system), info_(info) {}
 
-std::optional<VersionPair> TfrmMain::ReadClientVersions(TServerKind Kind, const std::string& Letter) {
-    return FReader->ClientVersions(edPath.Text, Kind, Letter);
-}
-
-bool TfrmMain::CheckClientVersion(TServerKind Kind, const std::string& Letter, bool Report) {
-    const auto versions = ReadClientVersions(Kind, Letter);
-    if (!versions) return false;
-    if (versions->server == versions->library) return true;
-    if (Report) {
-        const std::string line = ClientMismatchText(*versions);
-        if (!line.empty()) mKomunikaty.Lines.push_back(line);
+bool ClientLibraryCopy::CopyFromServerFolder(const std::string& folder) {
+    if (!files_.DirectoryExists(folder)) {
+        messages_.Show("Należy zainstalować serwer Firebird.", "Uwaga", mb::IconWarning);
+        return false;
     }
-    return false;
-}
-
-void TfrmMain::btnCopyClick() {
-    const ChangeScope change(*this);
-    if (!change) return;
-    if (!platform_.files.DirectoryExists(edPath.Text)) {
-        platform_.messages.Show("Należy zainstalować serwer Firebird.", "Uwaga", mb::IconWarning);
-        return;
-    }
-    const std::string serverDir = WithTrailingBackslash(edPath.Text);
-    if (!platform_.files.FileExists(serverDir + "bin\\fbclient.dll")) {
-        platform_.messages.Show("Nie znaleziono pliku fbclient.dll", "Uwaga", mb::IconWarning);
-        return;
+    const std::string serverDir = WithTrailingBackslash(folder);
+    if (!files_.FileExists(serverDir + "bin\\fbclient.dll")) {
+        messages_.Show("Nie znaleziono pliku fbclient.dll", "Uwaga", mb::IconWarning);
+        return false;
     }
     CopyClientLibrary(serverDir, "");
-    RefreshStatus();
+    return true;
 }
 
-void TfrmMain::CopyClientLibrary(const std::string& ServerDir, const std::string& TargetDir) {
-    FileSystem& files = platform_.files;
-    const std::string targetDir = WithTrailingBackslash(TargetDir.empty() ? GetSystemDir() : TargetDir);
+void ClientLibraryCopy::CopyClientLibrary(const std::string& ServerDir, const std::string& TargetDir) {
+    const std::string targetDir = WithTrailingBackslash(TargetDir.empty() ? system_.SystemDirectory() : TargetDir);
     const std::string target = targetDir + ClientLibraryName;
     std::string backup;
-    if (IsFileLocked(files, target)) {
+    if (IsFileLocked(files_, target)) {
         // Named after the library the system loads, as the window shows it.
-        const std::string version = FSerwerInfo->GetFileVersionString(ClientLibraryName, true);
+        const std::string version = info_.GetFileVersionString(ClientLibraryName, true);
         for (int counter = 1;; ++counter) {
             backup = targetDir + "gds32_v" + version + "_" + std::to_string(counter) + ".dll";
-            if (!files.FileExists(backup)) break;
+            if (!files_.FileExists(backup)) break;
         }
-        if (!files.RenameFile(target, backup)) backup.clear();
+        if (!files_.RenameFile(target, backup)) backup.clear();
     }
     // A refused or failed copy must not leave the workstation without any gds32.dll.
     bool copied = false;
     try {
-        copied = files.CopyFileOver(ServerDir + "bin\\fbclient.dll", target);
+        copied = files_.CopyFileOver(ServerDir + "bin\\fbclient.dll", target);
     } catch (...) {
-        if (!backup.empty()) files.RenameFile(backup, target);
+        if (!backup.empty()) files_.RenameFile(backup, target);
         throw;
     }
-    if (!copied && !backup.empty()) files.RenameFile(backup, target);
+    if (!copied && !backup.empty()) files_.RenameFile(backup, target);
+}
+
+bool IsFileLocked(FileSystem& files, const std::string& FileName) {
+    return files.FileExists(FileName) && files.OpenExclusiveFails(FileName);
 }

@@ -4,7 +4,7 @@
 #include <cctype>
 
 namespace {
-enum class Kind { Auto, Silent, Status, Log, Unknown };
+enum class Kind { Auto, Silent, Status, Log, Summary, Stale, Unknown };
 
 struct Switch {
     Kind kind = Kind::Unknown;
@@ -31,7 +31,21 @@ Switch Recognise(const std::string& argument) {
     else if (name == "SILENT") s.kind = Kind::Silent;
     else if (name == "STATUS") s.kind = Kind::Status;
     else if (name == "LOG") s.kind = Kind::Log;
+    else if (name == "SUMMARY") s.kind = Kind::Summary;
+    else if (name == "STALE") s.kind = Kind::Stale;
     return s;
+}
+
+// Whole days, 1 to ten years: none for any other value.
+std::optional<int> StaleDays(const Switch& s) {
+    if (!s.hasValue || s.value.empty() || s.value.size() > 4) return std::nullopt;
+    int days = 0;
+    for (const char c : s.value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        days = days * 10 + (c - '0');
+    }
+    if (days < 1 || days > 3650) return std::nullopt;
+    return days;
 }
 
 // The refusal is logged where the run was told to log, when it was told so
@@ -77,8 +91,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return result;
     }
     std::optional<Kind> mode;
+    std::optional<int> staleDays;
     for (const Switch& s : switches) {
+        if (s.kind == Kind::Summary) {
+            if (!s.hasValue || s.value.empty())
+                return Invalid(switches, "przełącznik -SUMMARY wymaga folderu raportów: -SUMMARY=FOLDER");
+            result.summaryFolder = s.value;
+        }
         switch (s.kind) {
+        case Kind::Stale:
+            if (staleDays) return Invalid(switches, "przełącznik -STALE podano więcej niż raz");
+            staleDays = StaleDays(s);
+            if (!staleDays) return Invalid(switches, "przełącznik -STALE wymaga liczby dni od 1 do 3650: -STALE=DNI");
+            break;
         case Kind::Log:
             if (!s.hasValue || s.value.empty()) return Invalid(switches, "przełącznik -LOG wymaga ścieżki: -LOG=ŚCIEŻKA");
             if (result.logPath) return Invalid(switches, "przełącznik -LOG podano więcej niż raz");
@@ -97,14 +122,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 if ((*mode == Kind::Silent && s.kind == Kind::Status) ||
                     (*mode == Kind::Status && s.kind == Kind::Silent))
                     return Invalid(switches, "przełączników -SILENT i -STATUS nie można użyć razem");
-                return Invalid(switches, "podano więcej niż jeden tryb pracy (-AUTO, -SILENT, -STATUS)");
+                return Invalid(switches, "podano więcej niż jeden tryb pracy (-AUTO, -SILENT, -STATUS, -SUMMARY)");
             }
             mode = s.kind;
         }
     }
+    // The age limit belongs to the fleet's page and means nothing elsewhere.
+    if (staleDays && mode != Kind::Summary)
+        return Invalid(switches, "przełącznik -STALE działa tylko z -SUMMARY=FOLDER");
+    if (staleDays) result.staleDays = *staleDays;
     if (!mode) result.mode = RunMode::Window;
     else if (*mode == Kind::Auto) result.mode = RunMode::Automatic;
     else if (*mode == Kind::Silent) result.mode = RunMode::Silent;
+    else if (*mode == Kind::Summary) result.mode = RunMode::Summary;
     else result.mode = RunMode::Status;
     return result;
 }

@@ -10,6 +10,7 @@ enum class RunMode {
     Automatic,        // -AUTO: the configuration with its questions
     Silent,           // -SILENT: the configuration with nobody at the machine
     Status,           // -STATUS[=PATH]: one diagnosis written as a report
+    Summary,          // -SUMMARY=FOLDER: the fleet's page and sheet from the reports in FOLDER
     ExitAtOnce,       // one unknown argument
     InvalidArguments  // a switch of the list in a wrong form, two that exclude each other, or
                       // an unknown argument beside -SILENT, -STATUS or -LOG
@@ -19,6 +20,8 @@ struct CommandLine {
     RunMode mode = RunMode::Window;
     std::optional<std::string> statusPath;  // -STATUS=PATH; none: standard output
     std::optional<std::string> logPath;     // -LOG=PATH; none: the usual place
+    std::string summaryFolder;              // -SUMMARY=FOLDER
+    int staleDays = 7;                      // -STALE=DAYS, beside -SUMMARY only
     std::string invalidReason;              // why the arguments were refused
     std::string unknownArgument;            // the one argument that ended the run at once
 };

@@ -1,15 +1,11 @@
-#include "app/uMain.h"
+#include "app/firewall_port.h"
+
 #include "firewall/u_WindowsFirewall.h"
 
-bool TfrmMain::IsFirebirdPortOpen() { return IsTcpPortListed(platform_.firewall, FirebirdPort); }
+bool FirewallPort::IsOpen() { return IsTcpPortListed(firewall_, FirebirdPort); }
 
-void TfrmMain::btnPortClick() {
-    if (IsFirebirdPortOpen()) return;
-    const ChangeScope change(*this);
-    if (!change) return;
-    AddFirewallPort(platform_.firewall, FirebirdPort, "Firebird", FirewallProtocolTcp, FirewallScopeAll, true,
+void FirewallPort::Open() {
+    AddFirewallPort(firewall_, FirebirdPort, "Firebird", FirewallProtocolTcp, FirewallScopeAll, true,
                     FirewallIpVersionAny);
-    // Give the firewall a moment before the labels read it back.
-    platform_.system.Pause(100);
-    RefreshStatus();
+    system_.Pause(100);
 }

@@ -130,6 +130,9 @@ bool LoggedPlatform::RenameDirectory(const std::string& from, const std::string&
 }
 
 std::string LoggedPlatform::FullLongPath(const std::string& path) { return inner_.files.FullLongPath(path); }
+FileStart LoggedPlatform::ReadFileStart(const std::string& path, std::size_t maxBytes) {
+    return inner_.files.ReadFileStart(path, maxBytes);
+}
 
 std::int16_t LoggedPlatform::FirewallEnabledFlag() { return inner_.firewall.FirewallEnabledFlag(); }
 void LoggedPlatform::VisitGloballyOpenPorts(const std::function<void(FirewallOpenPort&)>& visit) {

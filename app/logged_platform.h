@@ -52,6 +52,7 @@ public:
     void RemoveFile(const std::string& path) override;
     bool RenameDirectory(const std::string& from, const std::string& to) override;
     std::string FullLongPath(const std::string& path) override;
+    FileStart ReadFileStart(const std::string& path, std::size_t maxBytes) override;
 
     std::int16_t FirewallEnabledFlag() override;
     void VisitGloballyOpenPorts(const std::function<void(FirewallOpenPort&)>& visit) override;

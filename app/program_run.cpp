@@ -11,6 +11,10 @@
 #include "app/silent_platform.h"
 #include "app/status_report.h"
 #include "app/status_report_file.h"
+#include "app/status_report_json.h"
+#include "app/summary_run.h"
+#include "app/windows_version.h"
+#include "summary/report_time.h"
 #include "app/uMain.h"
 #include "app/verdict_log.h"
 #include "platform/drives.h"
@@ -29,6 +33,7 @@ const char* ModeName(RunMode mode) {
     case RunMode::Automatic: return "AUTO";
     case RunMode::Silent: return "SILENT";
     case RunMode::Status: return "STATUS";
+    case RunMode::Summary: return "SUMMARY";
     default: return "ARGUMENTY";
     }
 }
@@ -123,7 +128,10 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
     std::optional<Diagnosis> diagnosis;
     try {
         report.computer = platform.session.ComputerName();
-        report.time = IsoLocalTime(platform.session.Now(), false);
+        const LocalTime now = platform.session.Now();
+        report.time = IsoLocalTime(now, false);
+        report.timeUtc = IsoUtcTime(UtcSeconds(now));
+        report.windowsVersion = WindowsVersionText(platform);
         // The diagnosis sees only a view of the platform that cannot change anything.
         diagnosis = DiagnoseWithoutChanges(platform, &platform.network);
         verdicts.Observe(diagnosis);
@@ -142,6 +150,12 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
         report.error = (report.error ? *report.error + "; " : std::string()) + e.what();
         log.Write(std::string("Część raportu nie powiodła się: ") + e.what());
     }
+    // The code this run ends with once the report is written: a report that
+    // cannot be written is not there to say otherwise.
+    report.run.mode = "status";
+    report.run.exitCode = !diagnosis || partFailed                ? ExitFailed
+                          : diagnosis->verdict == Verdict::Ok ? ExitConfigured
+                                                              : ExitProblemRemains;
     const std::string json = ToJson(report);
     try {
         if (command.statusPath) {
@@ -155,8 +169,7 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
         log.Write(std::string("Nie można zapisać raportu: ") + e.what());
         return ExitFailed;
     }
-    if (!diagnosis || partFailed) return ExitFailed;
-    return diagnosis->verdict == Verdict::Ok ? ExitConfigured : ExitProblemRemains;
+    return *report.run.exitCode;
 }
 
 int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& log, VerdictLog& verdicts,
@@ -184,7 +197,7 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
 // Nobody is there to answer a box in these ways: whatever escapes, from the
 // making of the form to the last part of the report, is logged and ends the
 // run with 1.
-bool Unattended(RunMode mode) { return mode == RunMode::Silent || mode == RunMode::Status; }
+bool Unattended(RunMode mode) { return mode == RunMode::Silent || mode == RunMode::Status || mode == RunMode::Summary; }
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, Platform& platform,
@@ -203,6 +216,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, Platform& platform
             log.Write("Błędne argumenty wiersza poleceń: " + command.invalidReason);
         } else if (command.mode == RunMode::Status) {
             exitCode = RunStatus(command, platform, log, verdicts);
+        } else if (command.mode == RunMode::Summary) {
+            exitCode = RunSummary(command, platform, log);
         } else {
             exitCode = RunConfiguring(command, platform, log, verdicts, runWindow, onFormCreated);
         }

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/uMain.h"
+#include "app/server_switch.h"
 #include "common/paths.h"
 #include "installer/uWaiting.h"
 #include "view/questions.h"
@@ -56,57 +56,55 @@ bool IsSameOrInside(const std::string& inner, const std::string& outer) {
     const std::string i = Folded(inner), o = Folded(outer);
     return !o.empty() && (i == o || i.starts_with(o + "\\"));
 }
-}  // namespace
 
-bool TfrmMain::ConfirmServerClose(const std::string& serverName) {
-    return Ask(platform_.messages, Question::CloseRunningServer, {serverName}) == mb::IdYes;
-}
-
-bool TfrmMain::SwitchServer(bool CreateServices) {
-    if (FSerwerInfo->IsInterBaseRunning() && !ConfirmServerClose("Interbase")) return false;
-    if (FSerwerInfo->IsFirebirdRunning() && !ConfirmServerClose("Firebird")) return false;
-    {
-        // What the port showed before, or during, the switch says nothing of after it.
-        const ListenerReadingsForgotten forgotten(*FListenerWatch);
-        const ServerAnswersForgotten answersForgotten(*FAnswerWatch);
-        WaitingGuard waiting(platform_.waiting, "Trwa przełączanie serwera...", false);
-        const TServerKind target = cbSerwer.ItemIndex == 0 ? skInterBase : skFirebird;
-        const std::string letter = target == skFirebird ? "F" : "I";
-        const bool withServices = FSerwerInfo->GetPlatformId() == PlatformWin32Nt;
-        // Everything the new services need is checked while the old ones
-        // still run: a switch that cannot end well does not begin.
-        if (withServices) CheckServicesCanBeMade(letter, CreateServices);
-        FSerwerInfo->SetServerDirectory(target, edPath.Text);
-        if (withServices)
-            SwitchServices(letter, CreateServices);
-        else
-            SwitchApplications(target);
-        if (target == skFirebird) MoveInterBaseAside();
-    }
-    if (!CheckClientVersion(skFirebird, "F", false) &&
-        platform_.files.FileExists(WithTrailingBackslash(edPath.Text) + "bin\\fbclient.dll")) {
-        btnCopyClick();
-        RefreshStatus();
-    }
-    return true;
-}
-
-std::string TfrmMain::GuardianServiceName(const std::string& Letter) {
+std::string GuardianServiceName(const std::string& Letter) {
     return Letter == "F" ? "FirebirdGuardianDefaultInstance" : "InterBaseGuardian";
 }
 
-std::string TfrmMain::ServerServiceName(const std::string& Letter) {
+std::string ServerServiceName(const std::string& Letter) {
     return Letter == "F" ? "FirebirdServerDefaultInstance" : "InterBaseServer";
 }
 
-std::string TfrmMain::ServiceProgramPath(const std::string& Letter, const std::string& Program) {
-    return AddTrailingBackslash(edPath.Text) + "Bin\\" + Letter + Program;
+// A folder's text with its backslash, an empty one left empty.
+std::string FolderPrefix(const std::string& folder) { return folder.empty() ? folder : WithTrailingBackslash(folder); }
+}  // namespace
+
+ServerSwitch::ServerSwitch(Platform& platform, TSerwerInfo& info, PortListenerWatch& listeners)
+    : platform_(platform), info_(info), listeners_(listeners) {}
+
+bool ServerSwitch::ConfirmServerClose(const std::string& serverName) {
+    return Ask(platform_.messages, Question::CloseRunningServer, {serverName}) == mb::IdYes;
 }
 
-void TfrmMain::CheckServicesCanBeMade(const std::string& Letter, bool CreateServices) {
+bool ServerSwitch::Switch(TServerKind target, const std::string& folder, bool createServices) {
+    if (info_.IsInterBaseRunning() && !ConfirmServerClose("Interbase")) return false;
+    if (info_.IsFirebirdRunning() && !ConfirmServerClose("Firebird")) return false;
+    // What the port showed before, or during, the switch says nothing of after it.
+    const ListenerReadingsForgotten forgotten(listeners_);
+    WaitingGuard waiting(platform_.waiting, "Trwa przełączanie serwera...", false);
+    const std::string letter = target == skFirebird ? "F" : "I";
+    const bool withServices = info_.GetPlatformId() == PlatformWin32Nt;
+    // Everything the new services need is checked while the old ones
+    // still run: a switch that cannot end well does not begin.
+    if (withServices) CheckServicesCanBeMade(folder, letter, createServices);
+    info_.SetServerDirectory(target, folder);
+    if (withServices)
+        SwitchServices(folder, letter, createServices);
+    else
+        SwitchApplications(target, folder);
+    if (target == skFirebird) MoveInterBaseAside(folder);
+    return true;
+}
+
+std::string ServerSwitch::ServiceProgramPath(const std::string& folder, const std::string& Letter,
+                                             const std::string& Program) {
+    return FolderPrefix(folder) + "Bin\\" + Letter + Program;
+}
+
+void ServerSwitch::CheckServicesCanBeMade(const std::string& folder, const std::string& Letter, bool CreateServices) {
     if (!CreateServices) return;
     for (const char* program : {"BGuard.EXE", "BServer.EXE"}) {
-        const std::string path = ServiceProgramPath(Letter, program);
+        const std::string path = ServiceProgramPath(folder, Letter, program);
         if (!platform_.files.FileExists(path))
             throw ServerSwitchFailed("Nie można przełączyć serwera. Brak pliku:\r" + path + "\r" + NothingChanged);
     }
@@ -120,9 +118,9 @@ void TfrmMain::CheckServicesCanBeMade(const std::string& Letter, bool CreateServ
         try {
             // A name marked for deletion earlier comes free when its stopped
             // service is let go; one still running goes once the switch stops it.
-            if (!FSerwerInfo->IsServiceMarkedForDeletion(name)) continue;
+            if (!info_.IsServiceMarkedForDeletion(name)) continue;
             const auto status = platform_.services.QueryStatus(name);
-            held = (!status || status->state == ServiceState::Stopped) && !FSerwerInfo->WaitForServiceRemoved(name);
+            held = (!status || status->state == ServiceState::Stopped) && !info_.WaitForServiceRemoved(name);
         } catch (const PlatformError& e) {
             throw ServerSwitchFailed("Nie można przełączyć serwera.\r" + std::string(e.what()) + "\r" + NothingChanged);
         }
@@ -136,7 +134,7 @@ void TfrmMain::CheckServicesCanBeMade(const std::string& Letter, bool CreateServ
 
 // The server services as they are now, for an error that ends the switch
 // half-way: which of them it removed and which are still there.
-std::string TfrmMain::ServicesLeft(const std::vector<std::string>& Removed) {
+std::string ServerSwitch::ServicesLeft(const std::vector<std::string>& Removed) {
     std::string removed, left;
     for (const char* name : AllServices) {
         const bool marked = std::find(Removed.begin(), Removed.end(), name) != Removed.end();
@@ -156,30 +154,30 @@ std::string TfrmMain::ServicesLeft(const std::vector<std::string>& Removed) {
 // Every server service stopped before any is removed: one that will not stop
 // ends the switch with nothing removed, and what this step stopped is started
 // again, so the workstation keeps the server it had.
-void TfrmMain::StopServerServices() {
+void ServerSwitch::StopServerServices() {
     std::vector<std::string> stopped;
     for (const char* service : AllServices) {
         const auto before = platform_.services.QueryStatus(service);
-        const auto status = FSerwerInfo->StopServiceAndWaitForStatus(service);
+        const auto status = info_.StopServiceAndWaitForStatus(service);
         if (before && before->state == ServiceState::Running) stopped.push_back(service);
         if (!status || status->state == ServiceState::Stopped) continue;
         for (const std::string& name : stopped)
-            if (name != service) FSerwerInfo->StartServiceAndWait("", name);
+            if (name != service) info_.StartServiceAndWait("", name);
         throw ServerSwitchFailed("Usługa " + std::string(service) + " nie zatrzymała się.\rOstatni odczytany stan: " +
                                  StateName(status->state) + "." + ServicesLeft({}));
     }
 }
 
-void TfrmMain::SwitchServices(const std::string& Letter, bool CreateServices) {
-    FSerwerInfo->CloseServerApplication(skBoth);
+void ServerSwitch::SwitchServices(const std::string& folder, const std::string& Letter, bool CreateServices) {
+    info_.CloseServerApplication(skBoth);
     StopServerServices();
     // A service that does not exist simply makes its removal fail.
     std::vector<std::string> removed;
     for (const char* service : AllServices)
-        if (FSerwerInfo->RemoveService("", service)) removed.push_back(service);
+        if (info_.RemoveService("", service)) removed.push_back(service);
     if (!CreateServices) return;
     try {
-        MakeAndStartServices(Letter);
+        MakeAndStartServices(folder, Letter);
     } catch (const std::exception& e) {
         throw ServerSwitchFailed(e.what() + ServicesLeft(removed));
     }
@@ -188,10 +186,10 @@ void TfrmMain::SwitchServices(const std::string& Letter, bool CreateServices) {
 
 // Creating and starting the new server's services must succeed, and the
 // server must run, or the switch ends with the reason.
-void TfrmMain::MakeAndStartServices(const std::string& Letter) {
+void ServerSwitch::MakeAndStartServices(const std::string& folder, const std::string& Letter) {
     const std::string guardian = GuardianServiceName(Letter), server = ServerServiceName(Letter);
-    const std::string guardianLine = "\"" + ServiceProgramPath(Letter, "BGuard.EXE") + "\" -s";
-    const std::string serverLine = "\"" + ServiceProgramPath(Letter, "BServer.EXE") + "\" -s -g";
+    const std::string guardianLine = "\"" + ServiceProgramPath(folder, Letter, "BGuard.EXE") + "\" -s";
+    const std::string serverLine = "\"" + ServiceProgramPath(folder, Letter, "BServer.EXE") + "\" -s -g";
     // A name still taken is tried first: its refusal then leaves no guardian
     // behind without its server.
     const bool serverFirst = WaitForServiceName(guardian) && !WaitForServiceName(server);
@@ -202,13 +200,13 @@ void TfrmMain::MakeAndStartServices(const std::string& Letter) {
     WaitForGuardedServerToRun(Letter);
 }
 
-void TfrmMain::WaitForGuardedServerToRun(const std::string& Letter) {
+void ServerSwitch::WaitForGuardedServerToRun(const std::string& Letter) {
     const std::string guardian = GuardianServiceName(Letter);
     const bool firebird = Letter == "F";
     const GuardedServerStart outcome =
-        firebird ? FSerwerInfo->WaitForFirebirdServerStart()
+        firebird ? info_.WaitForFirebirdServerStart()
                  : WaitForGuardedServer(platform_.services, platform_.system, platform_.pump, guardian,
-                                        [this] { return FSerwerInfo->IsInterBaseRunning(); });
+                                        [this] { return info_.IsInterBaseRunning(); });
     const std::string serverName = firebird ? "Firebird" : "InterBase";
     if (outcome == GuardedServerStart::TimedOut)
         throw ServerSwitchFailed("Usługa " + guardian + " działa, ale serwer " + serverName +
@@ -220,18 +218,18 @@ void TfrmMain::WaitForGuardedServerToRun(const std::string& Letter) {
 
 // A service just removed keeps its name until it has stopped and the last
 // program holding it has let it go; true when it went in time.
-bool TfrmMain::WaitForServiceName(const std::string& Name) {
+bool ServerSwitch::WaitForServiceName(const std::string& Name) {
     try {
-        return FSerwerInfo->WaitForServiceRemoved(Name);
+        return info_.WaitForServiceRemoved(Name);
     } catch (const PlatformError& e) {
         throw ServerSwitchFailed("Nie można utworzyć usługi " + Name + ".\r" + e.what());
     }
 }
 
-void TfrmMain::CreateServerService(const std::string& Name, const std::string& CommandLine,
+void ServerSwitch::CreateServerService(const std::string& Name, const std::string& CommandLine,
                                    std::uint32_t StartType) {
     try {
-        FSerwerInfo->InstallServiceOrRaise(Name, Name, CommandLine, StartType);
+        info_.InstallServiceOrRaise(Name, Name, CommandLine, StartType);
     } catch (const ServiceMarkedForDeletion& e) {
         throw ServerSwitchFailed("Nie można utworzyć usługi " + Name + ".\r" + e.what() + "\r" + HeldOpenAdvice);
     } catch (const PlatformError& e) {
@@ -239,10 +237,10 @@ void TfrmMain::CreateServerService(const std::string& Name, const std::string& C
     }
 }
 
-void TfrmMain::StartGuardianService(const std::string& Name) {
+void ServerSwitch::StartGuardianService(const std::string& Name) {
     std::optional<ServiceStatus> status;
     try {
-        status = FSerwerInfo->StartServiceOrRaise(Name);
+        status = info_.StartServiceOrRaise(Name);
     } catch (const PlatformError& e) {
         throw ServerSwitchFailed("Nie można uruchomić usługi " + Name + ".\r" + e.what());
     }
@@ -253,25 +251,25 @@ void TfrmMain::StartGuardianService(const std::string& Name) {
 }
 
 // Systems without services run the servers as applications.
-void TfrmMain::SwitchApplications(TServerKind Target) {
-    FSerwerInfo->CloseServerApplication(skBoth);
-    FSerwerInfo->StartServerApplication(Target, AddTrailingBackslash(edPath.Text));
-    const bool running = Target == skFirebird ? FSerwerInfo->IsFirebirdRunning() : FSerwerInfo->IsInterBaseRunning();
+void ServerSwitch::SwitchApplications(TServerKind Target, const std::string& folder) {
+    info_.CloseServerApplication(skBoth);
+    info_.StartServerApplication(Target, FolderPrefix(folder));
+    const bool running = Target == skFirebird ? info_.IsFirebirdRunning() : info_.IsInterBaseRunning();
     if (running) platform_.messages.Show(ServerChanged, "Informacja", mb::IconInformation);
 }
 
-void TfrmMain::MoveInterBaseAside() {
-    const std::string directory = WithoutTrailingBackslashes(FSerwerInfo->GetServerDirectory(skInterBase));
+void ServerSwitch::MoveInterBaseAside(const std::string& folder) {
+    const std::string directory = WithoutTrailingBackslashes(info_.GetServerDirectory(skInterBase));
     if (directory.empty() || !platform_.files.DirectoryExists(directory)) return;
     // A registry that names the new server's own folder (or one around it) as
     // InterBase's must not take the server just set up away with it, however
     // either is written.
     FileSystem& files = platform_.files;
-    if (IsSameOrInside(files.FullLongPath(edPath.Text), files.FullLongPath(directory))) return;
+    if (IsSameOrInside(files.FullLongPath(folder), files.FullLongPath(directory))) return;
     RenameDirectoryAside(directory);
 }
 
-void TfrmMain::RenameDirectoryAside(const std::string& Directory) {
+void ServerSwitch::RenameDirectoryAside(const std::string& Directory) {
     FileSystem& files = platform_.files;
     if (!files.DirectoryExists(Directory)) return;
     std::string candidate = Directory + "_";

@@ -2,20 +2,6 @@
 #include "app/system_text.h"
 #include "common/paths.h"
 #include "common/uQelGlobals.h"
-#include "firewall/u_WindowsFirewall.h"
-#include "platform/errors.h"
-
-namespace {
-// Temporary names tried beside a library before giving up on the write.
-constexpr int TemporaryNameAttempts = 10;
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    if (from.empty()) return text;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-}  // namespace
 
 void TfrmMain::RefreshStatus() {
     const DiagnosisScope scope(*this);
@@ -35,7 +21,7 @@ void TfrmMain::Diagnose() {
     // The verdict is shown only for a pass that has written what it had to:
     // when a library cannot be written, the last verdict stays.
     const std::string folder = WithTrailingBackslash(d.facts.folder);
-    for (const UdfPayload& p : d.udfToWrite) ExtractResourceToFile(p.resource, folder + "udf\\" + p.file);
+    for (const UdfPayload& p : d.udfToWrite) udfWriter_.ExtractResourceToFile(p.resource, folder + "udf\\" + p.file);
     ShowVerdict(d);
     FLastDiagnosis = d;
     ShowFirewall(d.facts.firewall);
@@ -106,37 +92,4 @@ void TfrmMain::ShowFirewall(const FirewallFacts& firewall) {
     }
     // With the firewall off the port's state does not matter.
     if (!enabled) lZaporaInfo.FontColor = clGray;
-}
-
-// Written under a temporary name and renamed into place only when complete:
-// later runs test only whether the library exists, so a half-written file
-// under its own name would never be repaired.
-void TfrmMain::ExtractResourceToFile(const std::string& ResName, const std::string& FileName) {
-    const std::vector<std::uint8_t> bytes = platform_.resources.RawData(ResName);
-    const std::string partial = FreeTemporaryName(FileName);
-    try {
-        platform_.files.WriteWholeFile(partial, bytes);
-        platform_.files.RenameOver(partial, FileName);
-    } catch (const PlatformError& e) {
-        platform_.files.RemoveFile(partial);
-        // The administrator has to act on the library, not on our temporary file.
-        throw PlatformError(ReplaceAll(e.what(), partial, FileName), e.code());
-    } catch (...) {
-        platform_.files.RemoveFile(partial);
-        throw;
-    }
-}
-
-// A temporary file that an earlier failure left behind is removed, or passed
-// by when it cannot be (read-only, held open), so it never blocks the write.
-std::string TfrmMain::FreeTemporaryName(const std::string& FileName) {
-    FileSystem& files = platform_.files;
-    std::string name = FileName + ".tmp";
-    for (int attempt = 1; attempt < TemporaryNameAttempts; ++attempt) {
-        if (!files.FileExists(name)) return name;
-        files.RemoveFile(name);
-        if (!files.FileExists(name)) return name;
-        name = FileName + "." + std::to_string(attempt) + ".tmp";
-    }
-    return name;
 }

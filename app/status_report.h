@@ -18,11 +18,21 @@ struct ServerReport {
 
 struct StatusReport {
     std::string computer;
-    std::string time;
+    std::string time;     // local, with the zone's offset
+    std::string timeUtc;  // the same moment in UTC, "Z"
     std::string version;
+    std::string windowsVersion;
+    // The run that wrote the report: its mode ("status") and the exit code it
+    // ends with once the report is written; none when not known.
+    struct {
+        std::string mode;
+        std::optional<int> exitCode;
+    } run;
     std::optional<std::string> verdict;  // none when the diagnosis failed
     std::vector<std::string> findings;   // the lines of "Opis"
-    std::vector<std::string> findingCodes;  // beside each line, its stable code
+    // The stable code of each line of findings, in the same order; a line
+    // whose code is not known has an empty one (or the list is shorter).
+    std::vector<std::string> findingCodes;
     std::vector<std::string> messages;   // the boxes the diagnosis would have shown
     std::optional<std::string> error;    // why the diagnosis failed
     ServerReport firebird, interbase;
@@ -59,9 +69,6 @@ void DescribeDiagnosis(const Diagnosis& diagnosis, StatusReport& report);
 // `network`, when given, asks the server on the port in its protocol (it
 // sends the protocol's first request, which changes nothing).
 Diagnosis DiagnoseWithoutChanges(PlatformView view, ScanNetwork* network = nullptr);
-
-// UTF-8 JSON, two-space indented, ending with a line break.
-std::string ToJson(const StatusReport& report);
 
 // The report's file in the folder that -STATUS=PATH names (any PATH that does
 // not end with ".json"): COMPUTERNAME.json.

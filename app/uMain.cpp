@@ -19,10 +19,12 @@ constexpr std::uint16_t VK_N = 78;
 }  // namespace
 
 TfrmMain::TfrmMain(Platform& platform)
-    : TInstallerAcquisition(formPlatform_),
+    : installer_(platform_, {[this] { return FRepairMode; }, [this] { return rUtl.URL; }, [this] { RefreshStatus(); }}),
       boxes_(platform.messages, OnBeforeMessageBox),
       waiting_(platform.waiting),
-      formPlatform_(platform.With(boxes_).With(waiting_)) {
+      platform_(platform.With(boxes_).With(waiting_)),
+      udfWriter_(platform_.resources, platform_.files),
+      firewallPort_(platform_.firewall, platform_.system) {
     GroupBox1.Caption = "Informacje o serwerach";
     Label1.Caption = "Wskaż serwer na którym chcesz pracować";
     Label1.Visible = false;
@@ -67,9 +69,13 @@ void TfrmMain::FormCreate() {
         std::make_unique<PortListenerWatch>(platform_.listeners, static_cast<std::uint16_t>(FirebirdPort));
     FAnswerWatch = std::make_unique<ServerAnswerWatch>(platform_.network);
     FReader = std::make_unique<DiagnosisReader>(platform_, *FSerwerInfo, *FListenerWatch, FAnswerWatch.get());
+    FSwitch = std::make_unique<ServerSwitch>(platform_, *FSerwerInfo, *FListenerWatch);
+    FClientLibrary = std::make_unique<ClientLibraryCopy>(platform_.files, platform_.messages, platform_.system, *FSerwerInfo);
 }
 
 void TfrmMain::FormDestroy() {
+    FClientLibrary.reset();
+    FSwitch.reset();
     FReader.reset();
     FAnswerWatch.reset();
     FListenerWatch.reset();
@@ -194,9 +200,7 @@ std::string TfrmMain::AddTrailingBackslash(const std::string& S) {
     return S.empty() ? S : WithTrailingBackslash(S);
 }
 
-std::string TfrmMain::GetTempDirectory() {
-    return WithTrailingBackslash(platform_.system.TempPath());
-}
+std::string TfrmMain::GetTempDirectory() { return installer_.GetTempDirectory(); }
 
 std::string TfrmMain::GetSystemDir() { return platform_.system.SystemDirectory(); }
 
@@ -219,10 +223,6 @@ void TfrmMain::FillLocalAddresses(std::vector<std::string>& Items) {
     Items = platform_.system.LocalHostAddresses();
 }
 
-bool IsFileLocked(FileSystem& files, const std::string& FileName) {
-    return files.FileExists(FileName) && files.OpenExclusiveFails(FileName);
-}
-
 // Taken at once or not at all: a copy that waited silently behind another
 // would look hung to whoever started it.
 TfrmMain::ChangeScope::ChangeScope(TfrmMain& form) : form_(form) {
@@ -239,9 +239,4 @@ TfrmMain::ChangeScope::ChangeScope(TfrmMain& form) : form_(form) {
 
 TfrmMain::ChangeScope::~ChangeScope() {
     if (taken_ && --form_.FChangeDepth == 0) form_.FChangeLock.reset();
-}
-
-void TfrmMain::rUtlClick() {
-    const ChangeScope change(*this);
-    if (change) TInstallerAcquisition::rUtlClick();
 }

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "app/client_library.h"
 #include "app/diagnosis.h"
 #include "app/diagnosis_reader.h"
+#include "app/firewall_port.h"
 #include "app/form_message_boxes.h"
 #include "app/form_waiting_window.h"
 #include "app/port_listener_watch.h"
+#include "app/server_switch.h"
+#include "app/udf_library_writer.h"
 #include "installer/installer_acquisition.h"
 #include "platform/platform.h"
 #include "server/uInfo.h"
@@ -20,7 +24,13 @@
 
 // The main window's state and handlers, with no window behind it: the view
 // forwards events here and shows what the handlers leave in the controls.
-class TfrmMain : public TInstallerAcquisition {
+// What the handlers change on the workstation is done by the operations it
+// holds (the switch, the client library copy, the firewall port, the UDF
+// libraries, the installer); the handlers ask, lock and refresh around them.
+class TfrmMain {
+    // First, because InstallerSha256 and UnattendedSwitches below are its.
+    InstallerAcquisition installer_;
+
 public:
     explicit TfrmMain(Platform& platform);
     ~TfrmMain();
@@ -99,7 +109,7 @@ public:
     void edPathExit();
     void TimerTimer();
 
-    void RefreshStatus() override;
+    void RefreshStatus();
     // The installer link, as one of the actions that change the workstation.
     void rUtlClick();
     void btnZatwierdzClick();
@@ -118,8 +128,16 @@ public:
     std::optional<VersionPair> ReadClientVersions(TServerKind Kind, const std::string& Letter);
     void CopyClientLibrary(const std::string& ServerDir, const std::string& TargetDir);
 
+    // The installer's acquisition, as the link runs it.
+    void FindInstaller(const std::string& Dir, std::string& Found);
+    void GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port);
+    void IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax);
+    void IdHTTPWork(TWorkMode AWorkMode, std::int64_t AWorkCount);
+    std::string& InstallerSha256 = installer_.InstallerSha256;
+    std::string& UnattendedSwitches = installer_.UnattendedSwitches;
+
     std::string AddTrailingBackslash(const std::string& S);
-    std::string GetTempDirectory() override;
+    std::string GetTempDirectory();
     std::string GetSystemDir();
     bool IsWinXPOrLater();
     bool CheckAdminRights();
@@ -147,7 +165,7 @@ public:
     const std::optional<Diagnosis>& LastDiagnosis() const { return FLastDiagnosis; }
     bool LastVerdictOk() const { return FLastDiagnosis && FLastDiagnosis->verdict == Verdict::Ok; }
 
-    bool RepairMode() const override { return FRepairMode; }
+    bool RepairMode() const { return FRepairMode; }
     TSerwerInfo* SerwerInfo() const { return FSerwerInfo.get(); }
 
 private:
@@ -171,34 +189,22 @@ private:
     void ShowFirewall(const FirewallFacts& firewall);
     void ClearPlaceholders();
     void ShowLocalAddresses();
-    std::string FreeTemporaryName(const std::string& FileName);
-    bool ConfirmServerClose(const std::string& serverName);
-    void SwitchServices(const std::string& Letter, bool CreateServices);
-    std::string GuardianServiceName(const std::string& Letter);
-    std::string ServerServiceName(const std::string& Letter);
-    std::string ServiceProgramPath(const std::string& Letter, const std::string& Program);
-    void CheckServicesCanBeMade(const std::string& Letter, bool CreateServices);
-    std::string ServicesLeft(const std::vector<std::string>& Removed);
-    void StopServerServices();
-    void MakeAndStartServices(const std::string& Letter);
-    void WaitForGuardedServerToRun(const std::string& Letter);
-    bool WaitForServiceName(const std::string& Name);
-    void CreateServerService(const std::string& Name, const std::string& CommandLine, std::uint32_t StartType);
-    void StartGuardianService(const std::string& Name);
-    void SwitchApplications(TServerKind Target);
-    void MoveInterBaseAside();
 
     FormMessageBoxes boxes_;
     FormWaitingWindow waiting_;
-    std::string InstallerUrl() const override { return rUtl.URL; }
 
-    // The caller's platform with boxes_ in front of its message boxes; the
-    // handlers reach it as platform_, which the installer's part holds.
-    Platform formPlatform_;
+    // The caller's platform with boxes_ in front of its message boxes and
+    // waiting_ in front of its progress window.
+    Platform platform_;
+    UdfLibraryWriter udfWriter_;
+    FirewallPort firewallPort_;
+    // These live from FormCreate to FormDestroy, as the servers' reading does.
     std::unique_ptr<TSerwerInfo> FSerwerInfo;
     std::unique_ptr<PortListenerWatch> FListenerWatch;
     std::unique_ptr<ServerAnswerWatch> FAnswerWatch;
     std::unique_ptr<DiagnosisReader> FReader;
+    std::unique_ptr<ServerSwitch> FSwitch;
+    std::unique_ptr<ClientLibraryCopy> FClientLibrary;
     std::optional<Diagnosis> FLastDiagnosis;
     bool FRepairMode = false;
     int FOpenDiagnoses = 0;
@@ -214,5 +220,3 @@ inline constexpr const char* ChangeLockName = "Ustawnik.Zmiany";
 // The box of an action refused while another copy changes the workstation.
 inline constexpr const char* AnotherCopyChanges =
     "Inna kopia programu zmienia teraz konfigurację tego komputera.\rSpróbuj ponownie, gdy zakończy pracę.";
-
-bool IsFileLocked(FileSystem& files, const std::string& FileName);

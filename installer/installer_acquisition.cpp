@@ -27,9 +27,9 @@ std::string Printable(const std::string& text) {
 }
 }  // namespace
 
-void TInstallerAcquisition::rUtlClick() {
+void InstallerAcquisition::rUtlClick() {
     std::string switches = UnattendedSwitches.empty() ? std::string(InstallerSwitches) : UnattendedSwitches;
-    if (RepairMode()) {
+    if (owner_.repairMode()) {
         if (Ask(platform_.messages, Question::RepairMode) != mb::IdYes)
             return;
         switches = InstallerRepairSwitches;
@@ -41,12 +41,12 @@ void TInstallerAcquisition::rUtlClick() {
     // looked for again.
     if (auto kept = HoldVerifiedInstaller(InstallerFolder() + "\\" + InstallerFileName)) {
         kept->Start(switches);
-        RefreshStatus();
+        owner_.refreshStatus();
         return;
     }
     const std::string inTemp = GetTempDirectory() + InstallerFileName;
     if (platform_.files.FileExists(inTemp) && StartCheckedCopy(inTemp, switches) == SourceOutcome::Started) {
-        RefreshStatus();
+        owner_.refreshStatus();
         return;
     }
     // A CD whose installer was refused leaves the download to be offered.
@@ -55,12 +55,14 @@ void TInstallerAcquisition::rUtlClick() {
         if (Ask(platform_.messages, Question::DownloadInstaller) == mb::IdYes)
             DownloadInstaller(switches);
     }
-    RefreshStatus();
+    owner_.refreshStatus();
 }
+
+std::string InstallerAcquisition::GetTempDirectory() { return WithTrailingBackslash(platform_.system.TempPath()); }
 
 // One installer per click: the first CD whose installer starts ends the
 // search (a second copy could not take the name of the one running).
-TInstallerAcquisition::SourceOutcome TInstallerAcquisition::SearchCdDrives(const std::string& switches) {
+InstallerAcquisition::SourceOutcome InstallerAcquisition::SearchCdDrives(const std::string& switches) {
     SourceOutcome outcome = SourceOutcome::Absent;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::string root = std::string(1, letter) + ":\\";
@@ -78,7 +80,7 @@ TInstallerAcquisition::SourceOutcome TInstallerAcquisition::SearchCdDrives(const
     return outcome;
 }
 
-void TInstallerAcquisition::FindInstaller(const std::string& Dir, std::string& Found) {
+void InstallerAcquisition::FindInstaller(const std::string& Dir, std::string& Found) {
     Found.clear();
     if (auto name = platform_.drives.FindFirstName(Dir + InstallerFileName)) {
         Found = Dir + *name;
@@ -95,7 +97,7 @@ void TInstallerAcquisition::FindInstaller(const std::string& Dir, std::string& F
 // A list of proxies per protocol gives the one for http://; a proxy that is
 // switched on but cannot be used is an error rather than a silent connection
 // around it.
-void TInstallerAcquisition::GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port) {
+void InstallerAcquisition::GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port) {
     Enabled = false;
     Host.clear();
     Port = 0;
@@ -127,7 +129,7 @@ void TInstallerAcquisition::GetProxySettings(bool& Enabled, std::string& Host, s
 // The user's setting decides whenever it exists, even switched off. SYSTEM,
 // which runs the unattended way, has none: the machine's setting for the
 // system's HTTP client serves then.
-TInstallerAcquisition::ProxyChoice TInstallerAcquisition::ChooseProxy() {
+InstallerAcquisition::ProxyChoice InstallerAcquisition::ChooseProxy() {
     ProxyChoice choice;
     const bool userHasSetting =
         platform_.registry.ReadRawValue(RootKey::CurrentUser, InternetSettingsKey, "ProxyServer", ProxyServerBuffer) ||

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/installer.h"
@@ -12,13 +14,23 @@
 // installer found in the current folder, the temporary folder or on a CD, or
 // downloaded. Whatever its source, it is copied into a folder only
 // administrators can write, checked there against the build's digest and
-// started from there through the handle that holds it. The main window is the one that runs it:
+// started from there through the handle that holds it. The window that runs
 // it gives the platform (with its own message boxes in front) and answers
-// what the acquisition asks of the window below.
-class TInstallerAcquisition {
+// what the acquisition asks of it.
+class InstallerAcquisition {
 public:
-    TInstallerAcquisition(const TInstallerAcquisition&) = delete;
-    TInstallerAcquisition& operator=(const TInstallerAcquisition&) = delete;
+    // What the acquisition asks of the window that runs it.
+    struct Owner {
+        std::function<bool()> repairMode;           // Ctrl+N: the installer's repair switches
+        std::function<std::string()> installerUrl;  // the link's address, for the download
+        std::function<void()> refreshStatus;        // the diagnosis after the link's work
+    };
+
+    // `platform` is only bound here, not used, so the window may hold this
+    // part before it has finished assembling its platform.
+    InstallerAcquisition(Platform& platform, Owner owner) : platform_(platform), owner_(std::move(owner)) {}
+    InstallerAcquisition(const InstallerAcquisition&) = delete;
+    InstallerAcquisition& operator=(const InstallerAcquisition&) = delete;
 
     void rUtlClick();
     void FindInstaller(const std::string& Dir, std::string& Found);
@@ -28,25 +40,13 @@ public:
     // While a download waits for bytes: the windows are served and a cancel
     // on the progress window ends it (DownloadCancelled).
     void DownloadWaiting();
+    // The system's temporary folder, with its trailing backslash.
+    std::string GetTempDirectory();
     // The digest an installer must have to start unasked; the build's by default.
     std::string InstallerSha256 = ExpectedInstallerSha256();
     // The switches the installer gets when nobody is at the machine; empty:
     // the window's own.
     std::string UnattendedSwitches;
-
-protected:
-    // `platform` is the window's own; it is only bound here, not used, so the
-    // window may construct it after this part.
-    explicit TInstallerAcquisition(Platform& platform) : platform_(platform) {}
-    virtual ~TInstallerAcquisition() = default;
-
-    // What the acquisition asks of the window that runs it.
-    virtual bool RepairMode() const = 0;           // Ctrl+N: the installer's repair switches
-    virtual std::string InstallerUrl() const = 0;  // the link's address, for the download
-    virtual std::string GetTempDirectory() = 0;    // with its trailing backslash
-    virtual void RefreshStatus() = 0;              // the diagnosis after the link's work
-
-    Platform& platform_;
 
 private:
     // What became of one place the installer was looked for.
@@ -69,6 +69,8 @@ private:
     std::unique_ptr<HeldFile> SaveVerifiedInstaller(const std::vector<std::uint8_t>& body,
                                                     const std::string& target);
 
+    Platform& platform_;
+    Owner owner_;
     std::int64_t FDownloadSize = 0;
     // The HTTP client's proxy, as the window stored it until a download sets it.
     std::string FProxyHost;

@@ -27,7 +27,7 @@ constexpr const char* DownloadFailed = "Pobieranie instalatora serwera Firebird 
 // The body in memory, with the client's progress events passed on.
 class BodyInMemory final : public HttpBodySink {
 public:
-    explicit BodyInMemory(TInstallerAcquisition& acquisition) : acquisition_(acquisition) {}
+    explicit BodyInMemory(InstallerAcquisition& acquisition) : acquisition_(acquisition) {}
     void WorkBegin(std::int64_t announced) override {
         if (announced > MaxInstallerBytes) RefuseOversizedBody();
         if (announced > 0) body.reserve(static_cast<std::size_t>(announced));
@@ -43,7 +43,7 @@ public:
     std::vector<std::uint8_t> body;
 
 private:
-    TInstallerAcquisition& acquisition_;
+    InstallerAcquisition& acquisition_;
 };
 
 std::string ParentFolder(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
@@ -59,9 +59,9 @@ std::string ExpectedInstallerSha256() { return Lower(USTAWNIK_INSTALLER_SHA256);
 
 bool SameDigest(const std::string& a, const std::string& b) { return !a.empty() && Lower(a) == Lower(b); }
 
-void TInstallerAcquisition::IdHTTPWorkBegin(TWorkMode, std::int64_t AWorkCountMax) { FDownloadSize = AWorkCountMax; }
+void InstallerAcquisition::IdHTTPWorkBegin(TWorkMode, std::int64_t AWorkCountMax) { FDownloadSize = AWorkCountMax; }
 
-void TInstallerAcquisition::IdHTTPWork(TWorkMode, std::int64_t AWorkCount) {
+void InstallerAcquisition::IdHTTPWork(TWorkMode, std::int64_t AWorkCount) {
     // Without an announced length there is no share to show, only activity.
     if (FDownloadSize <= 0) {
         platform_.waiting.SetProgressUnknown();
@@ -71,7 +71,7 @@ void TInstallerAcquisition::IdHTTPWork(TWorkMode, std::int64_t AWorkCount) {
                        static_cast<std::int32_t>(std::min<std::int64_t>(AWorkCount * 100 / FDownloadSize, 100)));
 }
 
-void TInstallerAcquisition::DownloadWaiting() {
+void InstallerAcquisition::DownloadWaiting() {
     platform_.pump.ProcessMessages();
     if (platform_.waiting.CancelRequested()) throw DownloadCancelled();
 }
@@ -79,7 +79,7 @@ void TInstallerAcquisition::DownloadWaiting() {
 // Nothing downloaded is started unless it is the maker's file, byte for byte:
 // with no digest to compare against, the download does not even begin. A
 // download the user cancels leaves nothing and starts nothing.
-void TInstallerAcquisition::DownloadInstaller(const std::string& switches) {
+void InstallerAcquisition::DownloadInstaller(const std::string& switches) {
     if (InstallerSha256.empty())
         throw InstallerError(
             "Nie można sprawdzić instalatora serwera Firebird pobranego z internetu: w programie brak "
@@ -92,14 +92,14 @@ void TInstallerAcquisition::DownloadInstaller(const std::string& switches) {
     SaveVerifiedInstaller(*body, target)->Start(switches);
 }
 
-std::optional<std::vector<std::uint8_t>> TInstallerAcquisition::FetchInstaller() {
+std::optional<std::vector<std::uint8_t>> InstallerAcquisition::FetchInstaller() {
     const ProxyChoice proxy = ChooseProxy();
     if (proxy.enabled) {
         FProxyPort = proxy.port;
         FProxyHost = proxy.host;
     }
     HttpGetRequest request;
-    request.url = InstallerUrl();
+    request.url = owner_.installerUrl();
     request.accept = Accept;
     request.userAgent = UserAgent;
     request.proxyHost = FProxyHost;
@@ -132,7 +132,7 @@ std::optional<std::vector<std::uint8_t>> TInstallerAcquisition::FetchInstaller()
 // that must be new there (a link planted under that name is not followed),
 // then held so that nobody else can change it while it is checked, takes the
 // installer's name and is started. A failure removes it.
-std::unique_ptr<HeldFile> TInstallerAcquisition::SaveVerifiedInstaller(const std::vector<std::uint8_t>& body,
+std::unique_ptr<HeldFile> InstallerAcquisition::SaveVerifiedInstaller(const std::vector<std::uint8_t>& body,
                                                           const std::string& target) {
     const std::string partial = target + InstallerPartialSuffix;
     std::unique_ptr<HeldFile> held;

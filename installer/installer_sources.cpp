@@ -12,7 +12,7 @@ constexpr const char* DataFolderName = "Ustawnik";
 constexpr const char* InstallerFolderName = "instalator";
 }  // namespace
 
-std::string TInstallerAcquisition::InstallerFolder() {
+std::string InstallerAcquisition::InstallerFolder() {
     try {
         const std::string data = platform_.logFiles.CommonDataFolder() + "\\" + DataFolderName;
         platform_.logFiles.CreateProtectedFolder(data, ForeignFolder::KeepContents);
@@ -27,7 +27,7 @@ std::string TInstallerAcquisition::InstallerFolder() {
 // Only the maker's exact file is worth starting without a question; the file
 // stays held from the check to the start, so nobody can put another program
 // in its place in between.
-std::unique_ptr<HeldFile> TInstallerAcquisition::HoldVerifiedInstaller(const std::string& path) {
+std::unique_ptr<HeldFile> InstallerAcquisition::HoldVerifiedInstaller(const std::string& path) {
     if (InstallerSha256.empty() || !platform_.files.FileExists(path)) return nullptr;
     try {
         auto held = platform_.hashing.Hold(path);
@@ -37,7 +37,7 @@ std::unique_ptr<HeldFile> TInstallerAcquisition::HoldVerifiedInstaller(const std
     return nullptr;
 }
 
-void TInstallerAcquisition::RemoveLeftover(const std::string& path) {
+void InstallerAcquisition::RemoveLeftover(const std::string& path) {
     try {
         platform_.files.RemoveFile(path);
     } catch (const PlatformError&) {
@@ -48,7 +48,7 @@ void TInstallerAcquisition::RemoveLeftover(const std::string& path) {
 // takes the installer's name. A copy that is not the maker's file is started
 // only when somebody at the machine says so: the unattended way's fixed
 // answer is No. A source that cannot be copied or read counts as absent.
-TInstallerAcquisition::SourceOutcome TInstallerAcquisition::StartCheckedCopy(const std::string& source,
+InstallerAcquisition::SourceOutcome InstallerAcquisition::StartCheckedCopy(const std::string& source,
                                                                              const std::string& switches) {
     const std::string target = InstallerFolder() + "\\" + InstallerFileName;
     const std::string partial = target + InstallerPartialSuffix;

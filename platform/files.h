@@ -1,7 +1,14 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The start of a file and its whole size.
+struct FileStart {
+    std::string bytes;
+    std::uint64_t size = 0;
+};
 
 // What can be learned of files without changing any.
 class FileReader {
@@ -19,6 +26,11 @@ public:
     // The rest stays as written; the text unchanged when it cannot be made
     // absolute.
     virtual std::string FullLongPath(const std::string& path) = 0;
+    // The file's first `maxBytes` bytes and its whole size, read while others
+    // may read, write or delete it. A link or junction under the name is not
+    // followed. PlatformError naming the file and the reason when it is
+    // missing, a link or a folder, or cannot be opened or read.
+    virtual FileStart ReadFileStart(const std::string& path, std::size_t maxBytes) = 0;
 };
 
 class FileSystem : public FileReader {

@@ -9,6 +9,7 @@ struct OsVersion {
     std::uint32_t platformId = 0;  // 2: the NT family
     std::uint32_t major = 0;
     std::uint32_t minor = 0;
+    std::uint32_t build = 0;
 };
 
 class SystemInfo {

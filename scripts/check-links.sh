@@ -17,7 +17,8 @@ declare -A may=(
     [firewall]="common platform firewall"
     [installer]="common platform view installer"
     [netscan]="common platform view netscan"
-    [app]="common platform view server firewall installer netscan app"
+    [summary]="common platform summary"
+    [app]="common platform view server firewall installer netscan summary app"
 )
 declare -A library
 for pair in "$@"; do library[${pair%%=*}]=${pair#*=}; done

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the builds, tests and runs need. Quick when all is there.
+# nlohmann's JSON library is header-only and serves the mingw builds too;
+# chromium, headless, opens the fleet's page as a browser renders it.
 # clang with libFuzzer fuzzes the reply parser; Samba's nmbd, nmblookup,
 # nbtscan and nmap serve the scan tests, which run them only inside network
 # namespaces of their own (the image's policy-rc.d keeps Samba's services from starting).
@@ -9,6 +11,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ python3 file
+    nlohmann-json3-dev chromium
     googletest libgtest-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686

@@ -86,3 +86,31 @@ void Win32FileSystem::RemoveFile(const std::string& path) { ::DeleteFileW(Widen(
 bool Win32FileSystem::RenameDirectory(const std::string& from, const std::string& to) {
     return MoveFileW(Widen(from).c_str(), Widen(to).c_str()) != 0;
 }
+
+// Opened as itself: a link planted under a report's name on a share is
+// refused, never read through to whatever it points at.
+FileStart Win32FileSystem::ReadFileStart(const std::string& path, std::size_t maxBytes) {
+    unique_file file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) ThrowFileError("Nie można otworzyć pliku", path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) ThrowFileError("Nie można odczytać pliku", path);
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        ThrowFileError("To nie jest zwykły plik", path);
+    }
+    FileStart start;
+    start.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    start.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(start.size, maxBytes)));
+    std::size_t done = 0;
+    while (done < start.bytes.size()) {
+        DWORD now = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(start.bytes.size() - done, 1u << 20));
+        if (!::ReadFile(file.get(), start.bytes.data() + done, wanted, &now, nullptr)) ThrowFileError("Błąd odczytu pliku", path);
+        if (now == 0) break;  // cut shorter since its size was read
+        done += now;
+    }
+    start.bytes.resize(done);
+    return start;
+}

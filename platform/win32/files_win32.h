@@ -12,6 +12,7 @@ public:
     void CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void RenameOver(const std::string& from, const std::string& to) override;
     void RemoveFile(const std::string& path) override;
+    FileStart ReadFileStart(const std::string& path, std::size_t maxBytes) override;
     bool RenameDirectory(const std::string& from, const std::string& to) override;
     std::string FullLongPath(const std::string& path) override;  // full_long_path_win32.cpp
 };

@@ -41,7 +41,7 @@ OsVersion Win32SystemInfo::Version() {
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
     GetVersionExW(&info);
-    return OsVersion{info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion};
+    return OsVersion{info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber};
 }
 
 std::uint32_t Win32SystemInfo::ProcessorCount() {

@@ -6,6 +6,7 @@
 
 #include "app/program_run.h"
 #include "app/status_report.h"
+#include "app/status_report_json.h"
 #include "app/uMain.h"
 #include "tests/support/workstation.h"
 

@@ -40,7 +40,9 @@ root=$WINEPREFIX/drive_c/FB
 mkdir -p "$root/bin" "$root/udf"
 cp "$fixtures/FBServer.EXE" "$root/bin/FBServer.EXE"
 cp "$fixtures/fixture_client.dll" "$root/bin/fbclient.dll"
-: >"$root/udf/ib_udf.dll"
+# Every UDF library in place: a timing program carries no payloads, and a pass
+# that has one to write ends at the write.
+for library in ib_udf ilva_udf welna_udf zbior; do : >"$root/udf/$library.dll"; done
 quiet reg add 'HKLM\Software\Firebird Project\Firebird Server\Instances' /v DefaultInstance /d 'C:\FB' /f
 cp "$fixtures/fixture_client.dll" "$WINEPREFIX/drive_c/windows/system32/gds32.dll"
 

@@ -53,6 +53,19 @@ int wmain(int argc, wchar_t** argv) {
 
     std::printf("%d passes, server folder \"%s\"\n", passes, form.edPath.Text.c_str());
     Report("RefreshStatus (whole pass)", Measure(passes, [&] { form.RefreshStatus(); }));
+    PortListenerWatch watch(platform.listeners, static_cast<std::uint16_t>(FirebirdPort));
+    DiagnosisReader reader(platform, info, watch);
+    Report("DiagnosisReader::Read (one pass)", Measure(passes, [&] {
+        const ServerReader::OnePass pass(info);
+        reader.Read(form.edPath.Text, form.cbSerwer.ItemIndex);
+    }));
+    const DiagnosisFacts facts = reader.Read(form.edPath.Text, form.cbSerwer.ItemIndex);
+    Report("Decide", Measure(passes, [&] { Decide(facts); }));
+    Report("InterBase's folder (registry)", Measure(passes, [&] { info.GetServerDirectory(skInterBase); }));
+    Report("InterBaseRunningAs", Measure(passes, [&] { info.InterBaseRunningAs(); }));
+    Report("gds32.dll outside the system folder", Measure(passes, [&] { info.ClientLibraryOutsideSystemFolder(); }));
+    Report("SystemDirectory", Measure(passes, [&] { platform.system.SystemDirectory(); }));
+    Report("Listeners for the pass", Measure(passes, [&] { watch.ForPass(2); }));
     Report("CheckClientLibrary (load gds32)", Measure(passes, [&] { info.CheckClientLibrary(); }));
     Report("GetFileVersionString gds32.dll", Measure(passes, [&] { info.GetFileVersionString("gds32.dll", true); }));
     Report("IsFirebirdRunning", Measure(passes, [&] { info.IsFirebirdRunning(); }));

@@ -264,6 +264,10 @@ public:
         }
         inner_.RemoveFile(path);
     }
+    FileStart ReadFileStart(const std::string& path, std::size_t maxBytes) override {
+        if (Fault("ReadFileStart") != Outcome::Pass) throw Injected("ReadFileStart");
+        return inner_.ReadFileStart(path, maxBytes);
+    }
     // Failing, the path comes back as written.
     std::string FullLongPath(const std::string& path) override {
         switch (Fault("FullLongPath")) {

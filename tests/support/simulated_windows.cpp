@@ -345,6 +345,19 @@ void SimulatedWindows::RemoveFile(const std::string& path) {
     files_.erase(Fold(path));
 }
 
+FileStart SimulatedWindows::ReadFileStart(const std::string& path, std::size_t maxBytes) {
+    calls.push_back("ReadFileStart " + path);
+    const std::string p = Fold(path);
+    if (linkFiles.count(p))
+        throw PlatformError("To nie jest zwykły plik \"" + path + "\". System nie może uzyskać dostępu do pliku.", 1920);
+    const auto it = files_.find(p);
+    if (unreadableFiles.count(p)) throw PlatformError("Nie można otworzyć pliku \"" + path + "\". Odmowa dostępu.", 5);
+    if (it == files_.end())
+        throw PlatformError("Nie można otworzyć pliku \"" + path + "\". Nie można odnaleźć określonego pliku.", 2);
+    const std::size_t n = std::min(maxBytes, it->second.size());
+    return FileStart{std::string(it->second.begin(), it->second.begin() + static_cast<std::ptrdiff_t>(n)), it->second.size()};
+}
+
 void SimulatedWindows::Pause(unsigned milliseconds) {
     Now();
     calls.push_back("Pause " + std::to_string(milliseconds));

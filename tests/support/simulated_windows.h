@@ -99,7 +99,7 @@ public:
 
     // --- system facts
     Wow64Answer wow64 = Wow64Answer::No;
-    OsVersion osVersion{2, 6, 1};
+    OsVersion osVersion{2, 6, 1, 7601};
     std::uint32_t processors = 1;
     std::string tempPath = "C:\\Users\\admin\\AppData\\Local\\Temp\\";
     std::string systemDirectory = "C:\\Windows\\system32";
@@ -271,6 +271,7 @@ public:
     void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void RenameOver(const std::string& from, const std::string& to) override;
     void RemoveFile(const std::string& path) override;
+    FileStart ReadFileStart(const std::string& path, std::size_t maxBytes) override;
     void Pause(unsigned milliseconds) override;
     std::int16_t FirewallEnabledFlag() override;
     void VisitGloballyOpenPorts(const std::function<void(FirewallOpenPort&)>& visit) override;

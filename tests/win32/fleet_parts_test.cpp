@@ -123,6 +123,30 @@ TEST_F(FleetParts, TheTemporaryFolderHasNoTrailingBackslash) {
     EXPECT_TRUE(GetFileAttributesW(Widen(folder).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A report on a share is read while its writer may be renaming a new one
+// over it; its size comes with it, so a huge file costs one bounded read.
+TEST_F(FleetParts, AReportsStartIsReadWithItsWholeSize) {
+    const std::wstring report = temp.Create(L"STANOWISKO-07.json", "{\"computer\": \"Ż\"}");
+    const HANDLE writer = CreateFileW(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    const FileStart whole = platform.files.ReadFileStart(Utf8(report), 1024);
+    EXPECT_EQ(whole.bytes, "{\"computer\": \"Ż\"}");
+    EXPECT_EQ(whole.size, whole.bytes.size());
+    const FileStart start = platform.files.ReadFileStart(Utf8(report), 5);
+    EXPECT_EQ(start.bytes, "{\"com");
+    EXPECT_EQ(start.size, whole.size);
+    CloseHandle(writer);
+    EXPECT_THROW(platform.files.ReadFileStart(Path(L"brak.json"), 10), PlatformError);
+    EXPECT_THROW(platform.files.ReadFileStart(Utf8(temp.Path()), 10), PlatformError);
+}
+
+TEST_F(FleetParts, TheWindowsVersionHasItsBuildNumber) {
+    const OsVersion v = platform.system.Version();
+    EXPECT_GE(v.major, 5u);
+    EXPECT_GT(v.build, 0u);
+}
+
 TEST_F(FleetParts, TheRunsFacts) {
     const LocalTime now = platform.session.Now();
     EXPECT_GE(now.year, 2024);

@@ -1,0 +1,73 @@
+// The handlers that change the workstation: each takes the machine's lock,
+// lets its operation do the work and shows the outcome with a new diagnosis.
+#include "app/uMain.h"
+#include "common/paths.h"
+
+bool TfrmMain::SwitchServer(bool CreateServices) {
+    const TServerKind target = cbSerwer.ItemIndex == 0 ? skInterBase : skFirebird;
+    if (!FSwitch->Switch(target, edPath.Text, CreateServices)) return false;
+    if (!CheckClientVersion(skFirebird, "F", false) &&
+        platform_.files.FileExists(WithTrailingBackslash(edPath.Text) + "bin\\fbclient.dll")) {
+        btnCopyClick();
+        RefreshStatus();
+    }
+    return true;
+}
+
+void TfrmMain::RenameDirectoryAside(const std::string& Directory) { FSwitch->RenameDirectoryAside(Directory); }
+
+std::optional<VersionPair> TfrmMain::ReadClientVersions(TServerKind Kind, const std::string& Letter) {
+    return FReader->ClientVersions(edPath.Text, Kind, Letter);
+}
+
+bool TfrmMain::CheckClientVersion(TServerKind Kind, const std::string& Letter, bool Report) {
+    const auto versions = ReadClientVersions(Kind, Letter);
+    if (!versions) return false;
+    if (versions->server == versions->library) return true;
+    if (Report) {
+        const std::string line = ClientMismatchText(*versions);
+        if (!line.empty()) mKomunikaty.Lines.push_back(line);
+    }
+    return false;
+}
+
+void TfrmMain::btnCopyClick() {
+    const ChangeScope change(*this);
+    if (!change) return;
+    if (FClientLibrary->CopyFromServerFolder(edPath.Text)) RefreshStatus();
+}
+
+void TfrmMain::CopyClientLibrary(const std::string& ServerDir, const std::string& TargetDir) {
+    FClientLibrary->CopyClientLibrary(ServerDir, TargetDir);
+}
+
+bool TfrmMain::IsFirebirdPortOpen() { return firewallPort_.IsOpen(); }
+
+void TfrmMain::btnPortClick() {
+    if (IsFirebirdPortOpen()) return;
+    const ChangeScope change(*this);
+    if (!change) return;
+    firewallPort_.Open();
+    RefreshStatus();
+}
+
+void TfrmMain::ExtractResourceToFile(const std::string& ResName, const std::string& FileName) {
+    udfWriter_.ExtractResourceToFile(ResName, FileName);
+}
+
+void TfrmMain::rUtlClick() {
+    const ChangeScope change(*this);
+    if (change) installer_.rUtlClick();
+}
+
+void TfrmMain::FindInstaller(const std::string& Dir, std::string& Found) { installer_.FindInstaller(Dir, Found); }
+
+void TfrmMain::GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port) {
+    installer_.GetProxySettings(Enabled, Host, Port);
+}
+
+void TfrmMain::IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax) {
+    installer_.IdHTTPWorkBegin(AWorkMode, AWorkCountMax);
+}
+
+void TfrmMain::IdHTTPWork(TWorkMode AWorkMode, std::int64_t AWorkCount) { installer_.IdHTTPWork(AWorkMode, AWorkCount); }

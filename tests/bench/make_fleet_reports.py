@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Makes a fleet of reports from real ones, for timing -SUMMARY.
+
+Usage: make_fleet_reports.py SOURCE_FOLDER TARGET_FOLDER COUNT
+Each new report is one of the real reports of SOURCE_FOLDER (round robin),
+given its own computer name (STANOWISKO-00001...), an age between a minute
+and twelve days, and findings drawn from the real ones and a few more, with
+their codes, so that the page has problems to count.
+"""
+import json
+import os
+import random
+import sys
+from datetime import datetime, timedelta, timezone
+
+EXTRA = [
+    ("UdfLibraryMissing", "Brak bibioteki UDF o nazwie ib_udf.dll"),
+    ("FirebirdStopped", "Serwer Firebird jest zainstalowany ale nie jest uruchomiony."),
+    ("BothServersRun", "Aktualnie działają jednocześnie InterBase i Firebird. Może to być przyczyną złego działania programów."),
+    ("ClientLibraryVersion", "Wersja biblioteki gds32.dll (6.0.2.0) różni się od wersji serwera (2.5.1.26351). Programy mogą działać nieprawidłowo!"),
+    ("PortHeld", "Port TCP 3050 zajmuje inny program: C:\\Program Files\\Inny\\serwer.exe (PID 4120)"),
+]
+
+
+def main():
+    source, target, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    templates = []
+    for name in sorted(os.listdir(source)):
+        if name.endswith(".json"):
+            with open(os.path.join(source, name), encoding="utf-8") as f:
+                try:
+                    templates.append(json.load(f))
+                except ValueError:
+                    pass
+    if not templates:
+        sys.exit(f"no report in {source}")
+    os.makedirs(target, exist_ok=True)
+    rng = random.Random(21)
+    now = datetime.now(timezone.utc)
+    for i in range(1, count + 1):
+        report = json.loads(json.dumps(templates[i % len(templates)]))
+        report["computer"] = f"STANOWISKO-{i:05d}"
+        when = now - timedelta(minutes=rng.randint(1, 12 * 24 * 60))
+        report["time"] = when.astimezone(timezone(timedelta(hours=1))).isoformat(timespec="seconds")
+        report["timeUtc"] = when.strftime("%Y-%m-%dT%H:%M:%SZ")
+        if report.get("verdict") != "OK":
+            findings = list(zip(report.get("findingCodes") or [None] * len(report.get("findings", [])),
+                                report.get("findings", [])))
+            findings += rng.sample(EXTRA, rng.randint(0, 3))
+            report["findings"] = [text for _, text in findings]
+            report["findingCodes"] = [code for code, _ in findings]
+        with open(os.path.join(target, report["computer"] + ".json"), "w", encoding="utf-8") as f:
+            json.dump(report, f, ensure_ascii=False, indent=2)
+
+
+if __name__ == "__main__":
+    main()
