@@ -24,7 +24,7 @@ void TfrmMain::Diagnose() {
     for (const UdfPayload& p : d.udfToWrite) udfWriter_.ExtractResourceToFile(p.resource, folder + "udf\\" + p.file);
     ShowVerdict(d);
     FLastDiagnosis = d;
-    ShowFirewall(d.facts.firewall);
+    ShowFirewall(d);
     if (d.pathMessage) platform_.messages.Show(d.pathMessage->text, "Błąd", mb::IconError);
 }
 
@@ -63,14 +63,15 @@ void TfrmMain::ShowVerdict(const Diagnosis& d) {
     lKom.FontColor = d.verdict == Verdict::Ok ? clGreen : clRed;
 }
 
-void TfrmMain::ShowFirewall(const FirewallFacts& firewall) {
+void TfrmMain::ShowFirewall(const Diagnosis& d) {
+    const FirewallFacts& firewall = d.facts.firewall;
     if (!firewall.supported) {
         lZapora.Caption = "niedostępna";
         lZaporaInfo.Caption = "";
         btnPort.Enabled = false;
         return;
     }
-    if (!firewall.error.empty() || !firewall.enabled || !firewall.port3050Open) {
+    if (!firewall.enabled || !firewall.port3050Open) {
         lZapora.Caption = "niedostępna";
         lZapora.FontColor = clWindowText;
         lZaporaInfo.Caption = OneLineSystemMessage(firewall.error);
@@ -87,7 +88,7 @@ void TfrmMain::ShowFirewall(const FirewallFacts& firewall) {
         btnPort.Enabled = false;
     } else {
         lZaporaInfo.Caption = "Port 3050 jest blokowany.";
-        lZaporaInfo.FontColor = FSerwerInfo->IsFirebirdRunning() ? clRed : clWindowText;
+        lZaporaInfo.FontColor = d.facts.firebird.run != ServerRun::NotRunning ? clRed : clWindowText;
         btnPort.Enabled = enabled;
     }
     // With the firewall off the port's state does not matter.

@@ -186,7 +186,7 @@ private:
     void Diagnose();
     void ShowServers(const Diagnosis& d);
     void ShowVerdict(const Diagnosis& d);
-    void ShowFirewall(const FirewallFacts& firewall);
+    void ShowFirewall(const Diagnosis& d);
     void ClearPlaceholders();
     void ShowLocalAddresses();
 
