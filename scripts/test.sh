@@ -10,6 +10,10 @@ logs=$root/build/logs
 scripts/setup.sh || { echo "setup failed"; exit 1; }
 mkdir -p "$logs"
 jobs=$(nproc)
+# Several checkouts of one machine share their compiled objects when ccache is there.
+if command -v ccache >/dev/null; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
 toolchain64=$root/cmake/toolchain-mingw-x86_64.cmake
 toolchain32=$root/cmake/toolchain-mingw-i686.cmake
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
