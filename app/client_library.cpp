@@ -1,6 +1,7 @@
 #include "app/client_library.h"
 
 #include "common/paths.h"
+#include "server/folder_writers.h"
 
 ClientLibraryCopy::ClientLibraryCopy(FileSystem& files, MessageBoxes& messages, SystemInfo& system, TSerwerInfo& info)
     : files_(files), messages_(messages), system_(system), info_(info) {}
@@ -13,6 +14,11 @@ bool ClientLibraryCopy::CopyFromServerFolder(const std::string& folder) {
     const std::string serverDir = WithTrailingBackslash(folder);
     if (!files_.FileExists(serverDir + "bin\\fbclient.dll")) {
         messages_.Show("Nie znaleziono pliku fbclient.dll", "Uwaga", mb::IconWarning);
+        return false;
+    }
+    // The system folder's library is loaded by every program, SYSTEM's too.
+    if (const auto writer = FirstUntrustedWriter(files_, ServerFolderPaths(folder, {"fbclient.dll"}))) {
+        messages_.Show(UntrustedFolderText(folder, *writer), "Uwaga", mb::IconWarning);
         return false;
     }
     CopyClientLibrary(serverDir, "");

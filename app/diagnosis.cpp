@@ -112,6 +112,7 @@ const char* FindingCodeName(FindingCode code) {
     case FindingCode::FirebirdRefusesOlderClients: return "FirebirdRefusesOlderClients";
     case FindingCode::UdfLibraryMissing: return "UdfLibraryMissing";
     case FindingCode::FirebirdRunningAndConfigured: return "FirebirdRunningAndConfigured";
+    case FindingCode::ServerFolderWritableByUsers: return "ServerFolderWritableByUsers";
     case FindingCode::NoFirebirdServer: return "NoFirebirdServer";
     case FindingCode::CanWorkAsClient: return "CanWorkAsClient";
     }
@@ -181,6 +182,8 @@ Diagnosis Decide(DiagnosisFacts facts) {
         add(FindingCode::InstallWithDefaults,
             "Jeśli pracujesz na jednym komputerze zainstaluj serwer z domyślnymi ustawieniami.");
     }
+    if (facts.folderWriter)
+        add(FindingCode::ServerFolderWritableByUsers, UntrustedFolderText(facts.folder, *facts.folderWriter));
     AddPortFindings(facts, findings);
     d.findingsBeforeUdf = findings.size();
 

@@ -5,6 +5,7 @@
 
 #include "common/server_answer.h"
 #include "platform/tcp_listeners.h"
+#include "server/folder_writers.h"
 
 // The diagnosis as one value: what one pass read of the workstation
 // (DiagnosisFacts), and what follows from it (Diagnosis). Deciding is pure, so
@@ -71,6 +72,8 @@ struct DiagnosisFacts {
     // Of the libraries the server folder's udf\ should hold, those missing.
     std::vector<std::string> udfMissing;
     FirewallFacts firewall;
+    // Who besides the administrators may change the folder's server files.
+    std::optional<UntrustedWriter> folderWriter;
 };
 
 // Stable names for what a diagnosis can find, for programs that read the
@@ -95,6 +98,7 @@ enum class FindingCode {
     FirebirdRunningAndConfigured,
     NoFirebirdServer,
     CanWorkAsClient,
+    ServerFolderWritableByUsers,
 };
 
 const char* FindingCodeName(FindingCode code);

@@ -126,6 +126,9 @@ DiagnosisFacts DiagnosisReader::Read(const std::string& folderText, int selected
         for (const char* library : UdfLibraries)
             if (!files.FileExists(folder + "udf\\" + library)) f.udfMissing.push_back(library);
     f.serverExecutableFound = f.folderExists && files.FileExists(folder + "bin\\" + "F" + "BServer.EXE");
+    // What the switch would make services of and the copy would take.
+    if (f.folderExists)
+        f.folderWriter = FirstUntrustedWriter(files, ServerFolderPaths(folder, {"FBGuard.EXE", "FBServer.EXE", "fbclient.dll"}));
 
     f.firewall.supported = IsWinXPOrLater(view_.system);
     if (f.firewall.supported) {

@@ -104,6 +104,7 @@ std::optional<std::vector<std::uint8_t>> LoggedPlatform::ReadRawValue(RootKey ro
 bool LoggedPlatform::FileExists(const std::string& path) { return inner_.files.FileExists(path); }
 bool LoggedPlatform::DirectoryExists(const std::string& path) { return inner_.files.DirectoryExists(path); }
 bool LoggedPlatform::OpenExclusiveFails(const std::string& path) { return inner_.files.OpenExclusiveFails(path); }
+FileWriters LoggedPlatform::Writers(const std::string& path) { return inner_.files.Writers(path); }
 bool LoggedPlatform::CopyFileOver(const std::string& from, const std::string& to) {
     return Logged("Kopiowanie pliku " + from + " do " + to, [&] { return inner_.files.CopyFileOver(from, to); });
 }
@@ -123,6 +124,14 @@ void LoggedPlatform::RenameOver(const std::string& from, const std::string& to) 
 }
 void LoggedPlatform::RemoveFile(const std::string& path) {
     Logged("Usunięcie pliku " + path, [&] { inner_.files.RemoveFile(path); });
+}
+void LoggedPlatform::RemoveLeftoverFile(const std::string& path) {
+    Logged("Usunięcie pozostałego pliku " + path, [&] { inner_.files.RemoveLeftoverFile(path); });
+}
+std::string LoggedPlatform::CopyToNewFile(const std::string& from, const std::string& to, std::uint64_t maxBytes) {
+    std::string digest;
+    Logged("Kopiowanie pliku " + from + " do " + to, [&] { digest = inner_.files.CopyToNewFile(from, to, maxBytes); });
+    return digest;
 }
 bool LoggedPlatform::RenameDirectory(const std::string& from, const std::string& to) {
     return Logged("Przeniesienie folderu " + from + " do " + to,
@@ -221,6 +230,10 @@ void LoggedPlatform::Get(const HttpGetRequest& request, HttpBodySink& sink) {
 }
 
 std::optional<std::string> LoggedPlatform::MachineProxy() { return inner_.http.MachineProxy(); }
+UserProxyConfig LoggedPlatform::UserProxy() { return inner_.http.UserProxy(); }
+AutomaticProxy LoggedPlatform::ProxyForUrl(const std::string& url, bool detect, const std::string& scriptUrl) {
+    return inner_.http.ProxyForUrl(url, detect, scriptUrl);
+}
 
 void LoggedPlatform::LogDigest(const std::string& path, const std::string& digest) {
     const bool matches = SameDigest(digest, expectedDigest_);

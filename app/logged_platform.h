@@ -44,12 +44,15 @@ public:
     bool FileExists(const std::string& path) override;
     bool DirectoryExists(const std::string& path) override;
     bool OpenExclusiveFails(const std::string& path) override;
+    FileWriters Writers(const std::string& path) override;
     bool CopyFileOver(const std::string& from, const std::string& to) override;
     bool RenameFile(const std::string& from, const std::string& to) override;
     void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void RenameOver(const std::string& from, const std::string& to) override;
     void RemoveFile(const std::string& path) override;
+    void RemoveLeftoverFile(const std::string& path) override;
+    std::string CopyToNewFile(const std::string& from, const std::string& to, std::uint64_t maxBytes) override;
     bool RenameDirectory(const std::string& from, const std::string& to) override;
     std::string FullLongPath(const std::string& path) override;
     FileStart ReadFileStart(const std::string& path, std::size_t maxBytes) override;
@@ -63,6 +66,8 @@ public:
     void Open(const std::string& file, const std::string& parameters) override;
     void Get(const HttpGetRequest& request, HttpBodySink& sink) override;
     std::optional<std::string> MachineProxy() override;
+    UserProxyConfig UserProxy() override;
+    AutomaticProxy ProxyForUrl(const std::string& url, bool detect, const std::string& scriptUrl) override;
     std::string FileSha256(const std::string& path) override;
     std::unique_ptr<HeldFile> Hold(const std::string& path) override;
     bool Launch(const std::string& commandLine) override;

@@ -5,6 +5,7 @@
 #include "app/server_switch.h"
 #include "common/paths.h"
 #include "installer/uWaiting.h"
+#include "server/folder_writers.h"
 #include "view/questions.h"
 
 namespace {
@@ -108,6 +109,9 @@ void ServerSwitch::CheckServicesCanBeMade(const std::string& folder, const std::
         if (!platform_.files.FileExists(path))
             throw ServerSwitchFailed("Nie można przełączyć serwera. Brak pliku:\r" + path + "\r" + NothingChanged);
     }
+    if (const auto writer = FirstUntrustedWriter(
+            platform_.files, ServerFolderPaths(folder, {Letter + "BGuard.EXE", Letter + "BServer.EXE"})))
+        throw ServerSwitchFailed(UntrustedFolderText(folder, *writer) + "\r" + NothingChanged);
     try {
         platform_.services.OpenWithAllAccess();
     } catch (const PlatformError& e) {

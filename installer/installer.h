@@ -49,6 +49,15 @@ struct ProxyAddress {
 // names no proxy that can be used for HTTP.
 std::optional<ProxyAddress> ProxyForHttp(const std::string& proxyServer);
 
+// Whether a bypass list ("ProxyOverride": entries separated by semicolons,
+// "*" for any run of characters, "<local>" for a name without a dot) lists
+// the host, without regard to letter case.
+bool BypassesProxy(const std::string& bypassList, const std::string& host);
+
+// The host of an address "scheme://host[:port]/path", without its port
+// (an IPv6 literal keeps its brackets).
+std::string UrlHost(const std::string& url);
+
 // The SHA-256 of the maker's installer that a download must match, lower-case
 // hexadecimal; a build setting, empty when the build was given none.
 std::string ExpectedInstallerSha256();

@@ -11,9 +11,17 @@
 
 namespace {
 constexpr const char* PleaseWait = "Proszę czekać...";
-constexpr const char* InternetSettingsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-constexpr std::size_t ProxyServerBuffer = 257;
-constexpr std::size_t ProxyEnableBuffer = 4;
+// A disc's installer lies near its root; a mounted image, which reads as a
+// CD, can hold any tree a user made: the search goes this deep at most and
+// gives each drive this long.
+constexpr std::size_t CdSearchDepth = 8;
+constexpr std::uint64_t CdSearchMsPerDrive = 30'000;
+
+// Folders below the drive's root: "D:\" is 0, "D:\a\b\" is 2.
+std::size_t FolderDepth(const std::string& dir) {
+    const auto separators = static_cast<std::size_t>(std::count(dir.begin(), dir.end(), '\\'));
+    return separators > 0 ? separators - 1 : 0;
+}
 
 std::string ProxyText(const std::string& host, std::int32_t port) {
     return port > 0 ? host + ":" + std::to_string(port) : host;
@@ -70,7 +78,9 @@ InstallerAcquisition::SourceOutcome InstallerAcquisition::SearchCdDrives(const s
         std::string found;
         {
             WaitingGuard waiting(platform_.waiting, PleaseWait, false);
+            cdSearchEnds_ = platform_.system.MonotonicMilliseconds() + CdSearchMsPerDrive;
             FindInstaller(root, found);
+            cdSearchEnds_.reset();
         }
         if (found.empty() || !platform_.files.FileExists(found)) continue;
         const SourceOutcome copy = StartCheckedCopy(found, switches);
@@ -80,69 +90,117 @@ InstallerAcquisition::SourceOutcome InstallerAcquisition::SearchCdDrives(const s
     return outcome;
 }
 
+bool InstallerAcquisition::CdSearchTimeUp() {
+    return cdSearchEnds_ && platform_.system.MonotonicMilliseconds() >= *cdSearchEnds_;
+}
+
 void InstallerAcquisition::FindInstaller(const std::string& Dir, std::string& Found) {
     Found.clear();
     if (auto name = platform_.drives.FindFirstName(Dir + InstallerFileName)) {
         Found = Dir + *name;
         return;
     }
+    if (FolderDepth(Dir) >= CdSearchDepth || CdSearchTimeUp()) return;
     platform_.pump.ProcessMessages();
     platform_.drives.VisitEntries(Dir + "*.*", [&](const FolderEntry& entry) {
         if (!entry.directory || entry.name == "." || entry.name == "..") return true;
         FindInstaller(WithTrailingBackslash(Dir + entry.name), Found);
-        return Found.empty();
+        return Found.empty() && !CdSearchTimeUp();
     });
 }
 
-// A list of proxies per protocol gives the one for http://; a proxy that is
-// switched on but cannot be used is an error rather than a silent connection
-// around it.
+// The user's proxy switched on, as the system reads it: a list of proxies
+// per protocol gives the one for http://; a proxy that is switched on but
+// cannot be used is an error rather than a silent connection around it.
 void InstallerAcquisition::GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port) {
     Enabled = false;
     Host.clear();
     Port = 0;
-    std::optional<std::string> text;
-    std::optional<ProxyAddress> proxy;
-    if (auto server = platform_.registry.ReadRawValue(RootKey::CurrentUser, InternetSettingsKey,
-                                                      "ProxyServer", ProxyServerBuffer)) {
-        text = std::string(server->begin(), server->end());
-        text = text->substr(0, text->find('\0'));
-        if ((proxy = ProxyForHttp(*text))) {
-            Host = proxy->host;
-            Port = proxy->port;
-        }
-    }
-    if (auto enable = platform_.registry.ReadRawValue(RootKey::CurrentUser, InternetSettingsKey,
-                                                      "ProxyEnable", ProxyEnableBuffer)) {
-        std::uint8_t bytes[ProxyEnableBuffer] = {};
-        std::memcpy(bytes, enable->data(), std::min(enable->size(), sizeof bytes));
-        Enabled = (bytes[0] | bytes[1] | bytes[2] | bytes[3]) != 0;
-    }
-    if (Enabled && text && !proxy && std::any_of(text->begin(), text->end(), [](unsigned char c) { return c > 32; }))
+    const UserProxyConfig user = platform_.http.UserProxy();
+    if (!user.proxy) return;
+    Enabled = true;
+    if (const std::optional<ProxyAddress> proxy = ProxyForHttp(*user.proxy)) {
+        Host = proxy->host;
+        Port = proxy->port;
+    } else if (std::any_of(user.proxy->begin(), user.proxy->end(), [](unsigned char c) { return c > 32; })) {
         throw InstallerError(
             "Nie można użyć serwera proxy z ustawień internetowych systemu Windows: wartość ProxyServer \"" +
-            Printable(*text) +
-            "\" nie wskazuje serwera proxy, którego można użyć dla protokołu HTTP.\rPopraw ją (host:port albo http=host:port) lub wyłącz "
-            "serwer proxy i spróbuj ponownie.");
+            Printable(*user.proxy) +
+            "\" nie wskazuje serwera proxy, którego można użyć dla protokołu HTTP.\rPopraw ją (host:port albo "
+            "http=host:port) lub wyłącz serwer proxy i spróbuj ponownie.");
+    }
 }
 
-// The user's setting decides whenever it exists, even switched off. SYSTEM,
-// which runs the unattended way, has none: the machine's setting for the
-// system's HTTP client serves then.
-InstallerAcquisition::ProxyChoice InstallerAcquisition::ChooseProxy() {
+namespace {
+// A proxy list from the automatic configuration: its first proxy for http://.
+InstallerAcquisition::ProxyChoice Automatic(const AutomaticProxy& answer, const std::string& source) {
+    InstallerAcquisition::ProxyChoice choice;
+    if (!answer.proxy) {
+        choice.note = "bez serwera proxy (" + source + ": połączenie bezpośrednie)";
+        return choice;
+    }
+    const std::optional<ProxyAddress> proxy = ProxyForHttp(*answer.proxy);
+    if (!proxy)
+        throw InstallerError("Nie można użyć serwera proxy wskazanego przez " + source + ": \"" +
+                             Printable(*answer.proxy) +
+                             "\" nie wskazuje serwera proxy, którego można użyć dla protokołu HTTP.\rPopraw "
+                             "konfigurację serwera proxy i spróbuj ponownie.");
+    choice.enabled = true;
+    choice.host = proxy->host;
+    choice.port = proxy->port;
+    choice.note = "serwer proxy wskazany przez " + source + " " + ProxyText(choice.host, choice.port);
+    return choice;
+}
+}  // namespace
+
+// As the system resolves it: the settings detected on the network, then the
+// configuration script, then the proxy named; with none of them switched on
+// (SYSTEM's own settings often have none) the machine's setting for the
+// system's HTTP client. Whatever names a proxy decides: a script that cannot
+// be used, or a proxy that cannot, is an error and never a way around it.
+// Detection that finds nothing is the usual case and passes to the next.
+InstallerAcquisition::ProxyChoice InstallerAcquisition::ChooseProxy(const std::string& url) {
+    UserProxyConfig user;
+    std::string unreadable;
+    try {
+        user = platform_.http.UserProxy();
+    } catch (const PlatformError& e) {
+        unreadable = std::string("ustawienia użytkownika nieczytelne: ") + e.what() + "; ";
+    }
+    if (user.autoDetect) {
+        try {
+            const AutomaticProxy detected = platform_.http.ProxyForUrl(url, true, "");
+            if (detected.found) return Automatic(detected, "automatyczne wykrywanie ustawień");
+        } catch (const PlatformError&) {
+        }
+    }
+    if (!user.autoConfigUrl.empty()) {
+        const std::string source = "skrypt konfiguracji " + user.autoConfigUrl;
+        AutomaticProxy scripted;
+        try {
+            scripted = platform_.http.ProxyForUrl(url, false, user.autoConfigUrl);
+        } catch (const PlatformError& e) {
+            throw InstallerError(
+                "Nie można użyć skryptu automatycznej konfiguracji serwera proxy \"" + Printable(user.autoConfigUrl) +
+                "\" z ustawień internetowych systemu Windows.\r" + e.what() +
+                "\rPopraw adres skryptu lub wyłącz go i spróbuj ponownie.");
+        }
+        if (!scripted.found) scripted.proxy.reset();
+        return Automatic(scripted, source);
+    }
     ProxyChoice choice;
-    const bool userHasSetting =
-        platform_.registry.ReadRawValue(RootKey::CurrentUser, InternetSettingsKey, "ProxyServer", ProxyServerBuffer) ||
-        platform_.registry.ReadRawValue(RootKey::CurrentUser, InternetSettingsKey, "ProxyEnable", ProxyEnableBuffer);
-    if (userHasSetting) {
+    if (user.proxy && std::any_of(user.proxy->begin(), user.proxy->end(), [](unsigned char c) { return c > 32; })) {
+        if (BypassesProxy(user.bypass, UrlHost(url))) {
+            choice.note = "bez serwera proxy (adres pominięty w ustawieniach użytkownika)";
+            return choice;
+        }
         GetProxySettings(choice.enabled, choice.host, choice.port);
-        choice.note = choice.enabled ? "serwer proxy użytkownika " + ProxyText(choice.host, choice.port)
-                                     : "bez serwera proxy (wyłączony w ustawieniach użytkownika)";
+        choice.note = "serwer proxy użytkownika " + ProxyText(choice.host, choice.port);
         return choice;
     }
     const std::optional<std::string> machine = platform_.http.MachineProxy();
     if (!machine) {
-        choice.note = "bez serwera proxy (brak ustawień użytkownika i komputera)";
+        choice.note = "bez serwera proxy (" + unreadable + "brak ustawień użytkownika i komputera)";
         return choice;
     }
     const std::optional<ProxyAddress> proxy = ProxyForHttp(*machine);
@@ -154,6 +212,8 @@ InstallerAcquisition::ProxyChoice InstallerAcquisition::ChooseProxy() {
     choice.enabled = true;
     choice.host = proxy->host;
     choice.port = proxy->port;
-    choice.note = "serwer proxy komputera (WinHTTP) " + ProxyText(choice.host, choice.port);
+    choice.note = unreadable.empty() ? "serwer proxy komputera (WinHTTP) " + ProxyText(choice.host, choice.port)
+                                     : "serwer proxy komputera (WinHTTP) " + ProxyText(choice.host, choice.port) +
+                                           " (" + unreadable.substr(0, unreadable.size() - 2) + ")";
     return choice;
 }

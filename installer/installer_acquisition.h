@@ -48,9 +48,7 @@ public:
     // the window's own.
     std::string UnattendedSwitches;
 
-private:
-    // What became of one place the installer was looked for.
-    enum class SourceOutcome { Started, Absent, Refused };
+    // The proxy a download goes through, and why.
     struct ProxyChoice {
         bool enabled = false;
         std::string host;
@@ -58,12 +56,17 @@ private:
         std::string note;  // for the action log
     };
 
+private:
+    // What became of one place the installer was looked for.
+    enum class SourceOutcome { Started, Absent, Refused };
+
     std::string InstallerFolder();
     std::unique_ptr<HeldFile> HoldVerifiedInstaller(const std::string& path);
     SourceOutcome StartCheckedCopy(const std::string& source, const std::string& switches);
     void RemoveLeftover(const std::string& path);
     SourceOutcome SearchCdDrives(const std::string& switches);
-    ProxyChoice ChooseProxy();
+    bool CdSearchTimeUp();
+    ProxyChoice ChooseProxy(const std::string& url);
     void DownloadInstaller(const std::string& switches);
     std::optional<std::vector<std::uint8_t>> FetchInstaller();
     std::unique_ptr<HeldFile> SaveVerifiedInstaller(const std::vector<std::uint8_t>& body,
@@ -72,6 +75,8 @@ private:
     Platform& platform_;
     Owner owner_;
     std::int64_t FDownloadSize = 0;
+    // When the search of the current CD drive gives up.
+    std::optional<std::uint64_t> cdSearchEnds_;
     // The HTTP client's proxy, as the window stored it until a download sets it.
     std::string FProxyHost;
     std::int32_t FProxyPort = 3128;

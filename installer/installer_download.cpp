@@ -93,13 +93,13 @@ void InstallerAcquisition::DownloadInstaller(const std::string& switches) {
 }
 
 std::optional<std::vector<std::uint8_t>> InstallerAcquisition::FetchInstaller() {
-    const ProxyChoice proxy = ChooseProxy();
+    HttpGetRequest request;
+    request.url = owner_.installerUrl();
+    const ProxyChoice proxy = ChooseProxy(request.url);
     if (proxy.enabled) {
         FProxyPort = proxy.port;
         FProxyHost = proxy.host;
     }
-    HttpGetRequest request;
-    request.url = owner_.installerUrl();
     request.accept = Accept;
     request.userAgent = UserAgent;
     request.proxyHost = FProxyHost;

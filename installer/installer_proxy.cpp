@@ -89,3 +89,53 @@ std::optional<ProxyAddress> ProxyForHttp(const std::string& proxyServer) {
     if (forAll) return Address(*forAll);
     return std::nullopt;
 }
+
+namespace {
+// "*" for any run of characters; the usual single backtrack, linear in practice.
+bool Matches(const std::string& pattern, const std::string& text) {
+    std::size_t p = 0, t = 0, star = std::string::npos, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+}  // namespace
+
+bool BypassesProxy(const std::string& bypassList, const std::string& host) {
+    const std::string name = Lower(host);
+    if (name.empty()) return false;
+    for (std::string entry : Entries(bypassList)) {
+        entry = Lower(entry);
+        if (entry == "<local>") {
+            if (name.find('.') == std::string::npos && name.find(':') == std::string::npos) return true;
+            continue;
+        }
+        for (const char* scheme : {"http://", "https://"})
+            if (entry.rfind(scheme, 0) == 0) entry.erase(0, std::string(scheme).size());
+        if (Matches(entry, name)) return true;
+    }
+    return false;
+}
+
+std::string UrlHost(const std::string& url) {
+    std::string rest = url;
+    const auto scheme = rest.find("://");
+    if (scheme != std::string::npos) rest.erase(0, scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    const auto at = rest.rfind('@');
+    if (at != std::string::npos) rest.erase(0, at + 1);
+    if (!rest.empty() && rest[0] == '[') return rest.substr(0, rest.find(']') + 1);
+    return rest.substr(0, rest.find(':'));
+}

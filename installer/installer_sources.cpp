@@ -37,31 +37,39 @@ std::unique_ptr<HeldFile> InstallerAcquisition::HoldVerifiedInstaller(const std:
     return nullptr;
 }
 
+// A leftover that stays would stand in the way of every later copy: say so
+// rather than let each source look absent.
 void InstallerAcquisition::RemoveLeftover(const std::string& path) {
     try {
-        platform_.files.RemoveFile(path);
-    } catch (const PlatformError&) {
+        platform_.files.RemoveLeftoverFile(path);
+    } catch (const PlatformError& e) {
+        throw InstallerError("Nie można usunąć pliku pozostałego po kopiowaniu instalatora serwera Firebird.\r" +
+                             std::string(e.what()));
     }
 }
 
 // The copy is made under a name no run starts, held, checked, and only then
 // takes the installer's name. A copy that is not the maker's file is started
 // only when somebody at the machine says so: the unattended way's fixed
-// answer is No. A source that cannot be copied or read counts as absent.
+// answer is No. A source that cannot be copied or read, or is far larger
+// than any installer (a user can put anything in the temporary folder, and a
+// mounted image reads as a CD), counts as absent. Only the bytes are copied,
+// so a read-only source leaves no read-only copy behind; the digest is of
+// the bytes as they were read from the source's one handle.
 InstallerAcquisition::SourceOutcome InstallerAcquisition::StartCheckedCopy(const std::string& source,
                                                                              const std::string& switches) {
     const std::string target = InstallerFolder() + "\\" + InstallerFileName;
     const std::string partial = target + InstallerPartialSuffix;
     RemoveLeftover(partial);
-    if (!platform_.files.CopyFileOver(source, partial)) {
-        RemoveLeftover(partial);
+    std::string digest;
+    try {
+        digest = platform_.files.CopyToNewFile(source, partial, MaxInstallerBytes);
+    } catch (const PlatformError&) {
         return SourceOutcome::Absent;
     }
     std::unique_ptr<HeldFile> held;
-    std::string digest;
     try {
         held = platform_.hashing.Hold(partial);
-        digest = held->Sha256();
     } catch (const PlatformError&) {
         held.reset();
         RemoveLeftover(partial);

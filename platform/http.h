@@ -48,6 +48,21 @@ public:
 inline constexpr std::size_t HttpPieceBytes = 64 * 1024;
 inline constexpr unsigned HttpWaitTickMs = 250;
 
+// The current user's proxy configuration as the system resolves it (the
+// user's settings, or the machine's where a policy makes them per machine).
+struct UserProxyConfig {
+    bool autoDetect = false;            // detect the settings automatically (WPAD)
+    std::string autoConfigUrl;          // a configuration script's address (PAC); empty: none
+    std::optional<std::string> proxy;   // the proxy named and switched on, as "ProxyServer" reads
+    std::string bypass;                 // the hosts reached directly, as "ProxyOverride" reads
+};
+
+// What an automatic configuration gives for one address.
+struct AutomaticProxy {
+    bool found = false;                // false: detection found no configuration
+    std::optional<std::string> proxy;  // the proxies to use, in order; nothing: a direct connection
+};
+
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
@@ -61,4 +76,12 @@ public:
     // ProxyServer value ("host:port" or "http=host:port;..."); nothing when
     // it names a direct connection. PlatformError when it cannot be read.
     virtual std::optional<std::string> MachineProxy() = 0;
+    // The current user's proxy configuration, values of any length.
+    // PlatformError when it cannot be read.
+    virtual UserProxyConfig UserProxy() = 0;
+    // The proxy for this address by the automatic configuration: detected
+    // (WPAD) when `detect`, else from the script at `scriptUrl`. A detection
+    // that finds nothing gives `found` false; PlatformError when a script
+    // cannot be fetched or run.
+    virtual AutomaticProxy ProxyForUrl(const std::string& url, bool detect, const std::string& scriptUrl) = 0;
 };

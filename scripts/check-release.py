@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the release executable without running it: a 32-bit GUI PE image that
 carries the application manifest and a version resource and imports only
-system DLLs (statically linked, nothing to ship beside it)."""
+system DLLs (statically linked, nothing to ship beside it), the libraries that
+are not known DLLs only late, once the program has narrowed the library search."""
 import struct
 import sys
 
@@ -12,6 +13,9 @@ SYSTEM_DLLS = {
     "netapi32.dll", "rpcrt4.dll", "secur32.dll", "crypt32.dll", "bcrypt.dll", "imm32.dll",
     "winmm.dll", "msimg32.dll", "ntdll.dll", "api-ms-win-crt-runtime-l1-1-0.dll",
 }
+# Not "known DLLs": the loader would look beside the program first, so they
+# may be imported only through the delay-import table, never the ordinary one.
+LATE_DLLS = {"version.dll", "winhttp.dll", "bcrypt.dll", "iphlpapi.dll", "msimg32.dll"}
 RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 14, 16, 24
 
 
@@ -36,9 +40,11 @@ def main(path):
     subsystem = struct.unpack_from("<H", data, opt + 68)[0]
     if subsystem != 2:
         fail(f"subsystem {subsystem}, not the Windows GUI")
+    image_base = struct.unpack_from("<I", data, opt + 28)[0]
     dirs = opt + 96
     imp_rva = struct.unpack_from("<I", data, dirs + 8)[0]
     res_rva = struct.unpack_from("<I", data, dirs + 16)[0]
+    delay_rva = struct.unpack_from("<I", data, dirs + 13 * 8)[0]
     sections = []
     for i in range(nsections):
         s = opt + opt_size + 40 * i
@@ -62,9 +68,27 @@ def main(path):
             break
         imports.append(cstr(off(name_rva)).lower())
         o += 20
-    foreign = [d for d in imports if d not in SYSTEM_DLLS]
+    # Each delay-import descriptor is 32 bytes; its name is an address
+    # relative to the image when the first attribute bit is set, else a
+    # virtual address (the old form).
+    delayed = []
+    if delay_rva:
+        o = off(delay_rva)
+        while True:
+            attributes, name = struct.unpack_from("<II", data, o)
+            if name == 0:
+                break
+            delayed.append(cstr(off(name if attributes & 1 else name - image_base)).lower())
+            o += 32
+    foreign = [d for d in imports + delayed if d not in SYSTEM_DLLS]
     if foreign:
         fail(f"imports DLLs that would have to ship beside it: {', '.join(foreign)}")
+    early = sorted(LATE_DLLS.intersection(imports))
+    if early:
+        fail(f"imports {', '.join(early)} at start: they must be delay-imported only")
+    missing = sorted(LATE_DLLS.difference(delayed))
+    if missing:
+        fail(f"does not delay-import {', '.join(missing)} (the build's list and this check differ)")
 
     res = off(res_rva)
 
@@ -100,7 +124,7 @@ def main(path):
         fail(f"the application icon has the sizes {sizes}")
     print(f"release check: {path}: PE32 GUI i386, {len(data)} bytes, manifest requireAdministrator "
           f"+ Common Controls 6.0.0.0 + per-monitor DPI + Vista to 10, icon {sizes}, version resource, "
-          f"imports {', '.join(sorted(imports))}")
+          f"imports {', '.join(sorted(imports))}, late {', '.join(sorted(delayed))}")
 
 
 if __name__ == "__main__":

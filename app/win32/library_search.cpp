@@ -20,10 +20,13 @@ void RestrictLibrarySearchToSystemFolder() {
     if (restrict && restrict(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
     // Without it: no current folder in the search, and the late imports
     // loaded now from the system folder by their full paths, so their later
-    // loads by name find them already in the process.
+    // loads by name find them already in the process. The altered search
+    // looks for what each of them needs in the system folder too, not
+    // beside the program first.
     SetDllDirectoryW(L"");
     wchar_t system[MAX_PATH];
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return;
-    for (const wchar_t* name : LateImports) LoadLibraryW((std::wstring(system, length) + L"\\" + name).c_str());
+    for (const wchar_t* name : LateImports)
+        LoadLibraryExW((std::wstring(system, length) + L"\\" + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }

@@ -30,14 +30,33 @@ std::string Win32Hashing::FileSha256(const std::string& path) {
     return Sha256OfHandle(file.get(), path);
 }
 
-std::string Sha256OfHandle(HANDLE file, const std::string& path) {
+Sha256Stream::Sha256Stream() {
     BCRYPT_ALG_HANDLE rawAlg = nullptr;
     Check(BCryptOpenAlgorithmProvider(&rawAlg, BCRYPT_SHA256_ALGORITHM, nullptr, 0), "BCryptOpenAlgorithmProvider");
-    unique_bcrypt_algorithm alg(rawAlg);
+    alg_.reset(rawAlg);
     BCRYPT_HASH_HANDLE rawHash = nullptr;
-    Check(BCryptCreateHash(alg.get(), &rawHash, nullptr, 0, nullptr, 0, 0), "BCryptCreateHash");
-    unique_bcrypt_hash hash(rawHash);
+    Check(BCryptCreateHash(alg_.get(), &rawHash, nullptr, 0, nullptr, 0, 0), "BCryptCreateHash");
+    hash_.reset(rawHash);
+}
 
+void Sha256Stream::Add(const void* bytes, unsigned long size) {
+    Check(BCryptHashData(hash_.get(), static_cast<PUCHAR>(const_cast<void*>(bytes)), size, 0), "BCryptHashData");
+}
+
+std::string Sha256Stream::Finish() {
+    UCHAR digest[32];
+    Check(BCryptFinishHash(hash_.get(), digest, sizeof digest, 0), "BCryptFinishHash");
+    static const char* const hex = "0123456789abcdef";
+    std::string text;
+    for (UCHAR b : digest) {
+        text += hex[b >> 4];
+        text += hex[b & 15];
+    }
+    return text;
+}
+
+std::string Sha256OfHandle(HANDLE file, const std::string& path) {
+    Sha256Stream hash;
     std::vector<UCHAR> buffer(1 << 16);
     for (;;) {
         DWORD read = 0;
@@ -46,15 +65,7 @@ std::string Sha256OfHandle(HANDLE file, const std::string& path) {
             throw PlatformError("Błąd odczytu pliku \"" + path + "\". " + SystemMessage(code), code);
         }
         if (read == 0) break;
-        Check(BCryptHashData(hash.get(), buffer.data(), read, 0), "BCryptHashData");
+        hash.Add(buffer.data(), read);
     }
-    UCHAR digest[32];
-    Check(BCryptFinishHash(hash.get(), digest, sizeof digest, 0), "BCryptFinishHash");
-    static const char* const hex = "0123456789abcdef";
-    std::string text;
-    for (UCHAR b : digest) {
-        text += hex[b >> 4];
-        text += hex[b & 15];
-    }
-    return text;
+    return hash.Finish();
 }

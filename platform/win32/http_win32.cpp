@@ -7,11 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <cwchar>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -325,4 +327,106 @@ std::optional<std::string> Win32HttpClient::MachineProxy() {
     if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY || !info.lpszProxy || !*info.lpszProxy)
         return std::nullopt;
     return Narrow(info.lpszProxy);
+}
+
+namespace {
+// Strings the system allocated for a proxy setting, freed on every way out.
+struct GlobalText {
+    LPWSTR text = nullptr;
+    ~GlobalText() {
+        if (text) GlobalFree(text);
+    }
+    std::optional<std::string> Value() const {
+        if (!text) return std::nullopt;
+        return Narrow(text);
+    }
+};
+
+// A detected or scripted configuration fetches its script within this.
+constexpr int AutomaticProxyTimeoutMs = 10'000;
+}  // namespace
+
+namespace {
+// A value of the user's Internet Settings, of any length; nothing when the
+// key or value is missing or is not text.
+std::optional<std::wstring> InternetSetting(const wchar_t* name) {
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
+                      KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS)
+        return std::nullopt;
+    unique_hkey key(raw);
+    for (;;) {
+        DWORD type = 0, bytes = 0;
+        if (RegQueryValueExW(key.get(), name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return std::nullopt;
+        std::vector<BYTE> data(bytes + sizeof(wchar_t), 0);
+        DWORD got = bytes;
+        const LSTATUS read = RegQueryValueExW(key.get(), name, nullptr, &type, data.data(), &got);
+        if (read == ERROR_MORE_DATA) continue;  // it grew in between
+        if (read != ERROR_SUCCESS) return std::nullopt;
+        if (type == REG_DWORD && got == sizeof(DWORD)) {
+            DWORD value = 0;
+            std::memcpy(&value, data.data(), sizeof value);
+            return std::to_wstring(value);
+        }
+        if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
+        return std::wstring(reinterpret_cast<const wchar_t*>(data.data()));
+    }
+}
+}  // namespace
+
+// The strings come allocated to their length: a long list of proxies or
+// bypass entries is read whole. A proxy switched on only in the values
+// ProxyEnable and ProxyServer (as a script or a policy's preference writes
+// them, without the connection's settings) counts too: Windows' own
+// applications read them.
+UserProxyConfig Win32HttpClient::UserProxy() {
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG raw{};
+    const BOOL ok = WinHttpGetIEProxyConfigForCurrentUser(&raw);
+    const DWORD code = GetLastError();
+    GlobalText script{raw.lpszAutoConfigUrl}, proxy{raw.lpszProxy}, bypass{raw.lpszProxyBypass};
+    if (!ok) throw PlatformError(HttpMessage(code), code);
+    UserProxyConfig config;
+    config.autoDetect = raw.fAutoDetect != FALSE;
+    config.autoConfigUrl = script.Value().value_or("");
+    config.proxy = proxy.Value();
+    config.bypass = bypass.Value().value_or("");
+    if (!config.proxy) {
+        const std::optional<std::wstring> enable = InternetSetting(L"ProxyEnable");
+        if (enable && *enable != L"0") {
+            config.proxy = Narrow(InternetSetting(L"ProxyServer").value_or(L""));
+            if (config.bypass.empty()) config.bypass = Narrow(InternetSetting(L"ProxyOverride").value_or(L""));
+        }
+    }
+    return config;
+}
+
+AutomaticProxy Win32HttpClient::ProxyForUrl(const std::string& url, bool detect, const std::string& scriptUrl) {
+    unique_hinternet session(
+        WinHttpOpen(L"Ustawnik", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session) ThrowHttpError();
+    constexpr int bound = AutomaticProxyTimeoutMs;
+    if (!WinHttpSetTimeouts(session.get(), bound, bound, bound, bound)) ThrowHttpError();
+    const std::wstring script = Widen(scriptUrl);
+    WINHTTP_AUTOPROXY_OPTIONS options{};
+    if (detect) {
+        options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
+        options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    } else {
+        options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+        options.lpszAutoConfigUrl = script.c_str();
+    }
+    options.fAutoLogonIfChallenged = TRUE;
+    WINHTTP_PROXY_INFO info{};
+    const BOOL ok = WinHttpGetProxyForUrl(session.get(), Widen(url).c_str(), &options, &info);
+    const DWORD code = GetLastError();
+    GlobalText proxy{info.lpszProxy}, bypass{info.lpszProxyBypass};
+    if (!ok) {
+        if (detect && code == ERROR_WINHTTP_AUTODETECTION_FAILED) return AutomaticProxy{};
+        throw PlatformError(HttpMessage(code), code);
+    }
+    AutomaticProxy answer;
+    answer.found = true;
+    const std::optional<std::string> named = proxy.Value();
+    if (info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY && named && !named->empty()) answer.proxy = named;
+    return answer;
 }

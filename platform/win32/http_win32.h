@@ -9,4 +9,9 @@ public:
     // "netsh winhttp set proxy" wrote, rather than its registry value,
     // whose layout is not.
     std::optional<std::string> MachineProxy() override;
+    // WinHttpGetIEProxyConfigForCurrentUser: the user's settings, or the
+    // machine's where a policy makes them per machine.
+    UserProxyConfig UserProxy() override;
+    // WinHttpGetProxyForUrl, on a session of its own.
+    AutomaticProxy ProxyForUrl(const std::string& url, bool detect, const std::string& scriptUrl) override;
 };

@@ -230,7 +230,8 @@ TEST_F(InstallerFlow, FindInstallerTakesAFolderOfThatNameButDoesNotStartIt) {
     EXPECT_TRUE(windows.startedPrograms.empty());
 }
 
-// Host and port of the proxy for http://, whatever the form of the value.
+// Host and port of the user's proxy for http://, whatever the form of the
+// value; nothing when it is switched off.
 TEST_F(InstallerFlow, ProxySettingsFromTheRegistry) {
     const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
     struct Case {
@@ -244,9 +245,9 @@ TEST_F(InstallerFlow, ProxySettingsFromTheRegistry) {
         {"proxy.example:8080", 1, true, "proxy.example", 8080},
         {"proxy.example", 1, true, "proxy.example", 0},
         {"http=proxy.example:3128;https=proxy.example:3129", 1, true, "proxy.example", 3128},
-        {"proxy.example:8080", 0, false, "proxy.example", 8080},
+        {"proxy.example:8080", 0, false, "", 0},  // the system names no proxy switched off
         {nullptr, 1, true, "", 0},
-        {"proxy.example:8080", std::nullopt, false, "proxy.example", 8080},
+        {"proxy.example:8080", std::nullopt, false, "", 0},
         {"proxy.example:99999999999", 0, false, "", 0},  // switched off: its form does not matter
     };
     for (const auto& c : cases) {

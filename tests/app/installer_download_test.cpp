@@ -355,17 +355,20 @@ TEST_F(Download, TheFileStartedIsTheFileVerified) {
     }
 }
 
-// A link in the temporary folder is only a source: what is started is the
-// checked copy. Links under the download's own names are replaced, not
-// written through.
+// A link in the temporary folder is not read through (it could point at a
+// file its maker may not read): that source counts as absent. Links under the
+// download's own names are replaced, not written through.
 TEST_F(Download, LinksAreNeverStartedNorWrittenThrough) {
     {
         SCOPED_TRACE("a link under the installer's name in the temporary folder");
         InstallerWorld t;
         t.windows.AddFileInFolders(InTemp, t.installer);
         t.windows.linkFiles.insert("c:\\users\\admin\\appdata\\local\\temp\\firebird-2.5.1.exe");
+        t.Answer({mb::IdNo, mb::IdNo});
         t.form.rUtlClick();
-        EXPECT_EQ(t.Started(), std::vector<std::string>{InAdmin + " /SILENT /COPYFBCLIENT"});
+        EXPECT_EQ(t.Questions(), (std::vector<std::string>{CdQuestion, DownloadQuestion}));
+        EXPECT_TRUE(t.Started().empty());
+        EXPECT_FALSE(t.windows.FileContents(Partial));
     }
     for (const std::string& name : {InAdmin, Partial}) {
         SCOPED_TRACE(name);
@@ -380,39 +383,90 @@ TEST_F(Download, LinksAreNeverStartedNorWrittenThrough) {
 }  // namespace
 
 namespace {
-// The user's setting decides whenever it exists, even switched off; with
-// none (SYSTEM has none) the machine's setting for the system's HTTP client
-// serves; with neither the download goes straight to the server.
-TEST(DownloadProxy, TheUsersSettingElseTheMachinesElseNone) {
+const std::string Script = "http://198.51.100.9/proxy.pac";
+
+// The user's own proxy, switched on or off.
+void Named(SimulatedWindows& w, const std::string& server, std::uint32_t enable) {
+    w.SetRegistryString(RootKey::CurrentUser, ProxyKey, "ProxyServer", server);
+    w.SetRegistryDword(RootKey::CurrentUser, ProxyKey, "ProxyEnable", enable);
+}
+
+// As the system resolves it: detection, then the configuration script, then
+// the proxy named; with none switched on (SYSTEM's own settings often have
+// none) the machine's setting for the system's HTTP client; with nothing at
+// all the download goes straight to the server.
+TEST(DownloadProxy, TheSystemsResolutionInItsOrder) {
+    using Arrange = void (*)(SimulatedWindows&);
     struct Case {
         const char* name;
-        const char* userServer;  // nullptr: no value
-        std::optional<std::uint32_t> userEnable;
-        std::optional<std::string> machine;
+        Arrange arrange;
         std::string host;
         std::int32_t port;
         std::string note;
+        bool machineAsked;
     };
     const std::vector<Case> cases = {
-        {"user's", "user.example:8080", 1, "machine.example:3128", "user.example", 8080,
-         "serwer proxy użytkownika user.example:8080"},
-        {"user's switched off", "user.example:8080", 0, "machine.example:3128", "", 3128,
-         "bez serwera proxy (wyłączony w ustawieniach użytkownika)"},
-        {"machine's", nullptr, std::nullopt, "machine.example:3128", "machine.example", 3128,
-         "serwer proxy komputera (WinHTTP) machine.example:3128"},
-        {"machine's list", nullptr, std::nullopt, "https=s.example:443;http=m.example:8000", "m.example", 8000,
-         "serwer proxy komputera (WinHTTP) m.example:8000"},
-        {"machine's without a port", nullptr, std::nullopt, "machine.example", "machine.example", 0,
-         "serwer proxy komputera (WinHTTP) machine.example"},
-        {"neither", nullptr, std::nullopt, std::nullopt, "", 3128,
-         "bez serwera proxy (brak ustawień użytkownika i komputera)"},
+        {"the user's proxy", [](SimulatedWindows& w) { Named(w, "user.example:8080", 1); }, "user.example", 8080,
+         "serwer proxy użytkownika user.example:8080", false},
+        {"the user's switched off: the machine's", [](SimulatedWindows& w) { Named(w, "user.example:8080", 0); },
+         "machine.example", 3128, "serwer proxy komputera (WinHTTP) machine.example:3128", true},
+        {"a value longer than 256 bytes",
+         [](SimulatedWindows& w) { Named(w, "ftp=" + std::string(300, 'f') + ".example:21;http=long.example:8080", 1); },
+         "long.example", 8080, "serwer proxy użytkownika long.example:8080", false},
+        {"detected",
+         [](SimulatedWindows& w) {
+             Named(w, "user.example:8080", 1);
+             w.proxyAutoDetect = true;
+             w.automaticProxies["detect"] = AutomaticProxy{true, "wpad.example:8080"};
+         },
+         "wpad.example", 8080, "serwer proxy wskazany przez automatyczne wykrywanie ustawień wpad.example:8080", false},
+        {"detected: direct",
+         [](SimulatedWindows& w) {
+             w.proxyAutoDetect = true;
+             w.automaticProxies["detect"] = AutomaticProxy{true, std::nullopt};
+         },
+         "", 3128, "bez serwera proxy (automatyczne wykrywanie ustawień: połączenie bezpośrednie)", false},
+        {"nothing detected: the script",
+         [](SimulatedWindows& w) {
+             w.proxyAutoDetect = true;
+             w.SetRegistryString(RootKey::CurrentUser, ProxyKey, "AutoConfigURL", Script);
+             w.automaticProxies[Script] = AutomaticProxy{true, "pac.example:3128;backup.example:3128"};
+         },
+         "pac.example", 3128, "serwer proxy wskazany przez skrypt konfiguracji " + Script + " pac.example:3128", false},
+        {"the script: direct",
+         [](SimulatedWindows& w) {
+             w.SetRegistryString(RootKey::CurrentUser, ProxyKey, "AutoConfigURL", Script);
+             w.automaticProxies[Script] = AutomaticProxy{true, std::nullopt};
+         },
+         "", 3128, "bez serwera proxy (skrypt konfiguracji " + Script + ": połączenie bezpośrednie)", false},
+        {"nothing detected: the user's proxy",
+         [](SimulatedWindows& w) {
+             w.proxyAutoDetect = true;
+             Named(w, "user.example:8080", 1);
+         },
+         "user.example", 8080, "serwer proxy użytkownika user.example:8080", false},
+        {"nothing detected, nothing else: the machine's", [](SimulatedWindows& w) { w.proxyAutoDetect = true; },
+         "machine.example", 3128, "serwer proxy komputera (WinHTTP) machine.example:3128", true},
+        {"the server bypassed",
+         [](SimulatedWindows& w) {
+             Named(w, "user.example:8080", 1);
+             w.SetRegistryString(RootKey::CurrentUser, ProxyKey, "ProxyOverride", "*.local;<local>;DOWNLOAD.*");
+         },
+         "", 3128, "bez serwera proxy (adres pominięty w ustawieniach użytkownika)", false},
+        {"the user's settings unreadable: the machine's",
+         [](SimulatedWindows& w) { w.userProxyError = "Nie można odnaleźć określonego pliku."; }, "machine.example",
+         3128,
+         "serwer proxy komputera (WinHTTP) machine.example:3128 (ustawienia użytkownika nieczytelne: Nie można "
+         "odnaleźć określonego pliku.)",
+         true},
+        {"nothing", [](SimulatedWindows& w) { w.machineProxy.reset(); }, "", 3128,
+         "bez serwera proxy (brak ustawień użytkownika i komputera)", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DownloadWorld t;
-        if (c.userServer) t.windows.SetRegistryString(RootKey::CurrentUser, ProxyKey, "ProxyServer", c.userServer);
-        if (c.userEnable) t.windows.SetRegistryDword(RootKey::CurrentUser, ProxyKey, "ProxyEnable", *c.userEnable);
-        t.windows.machineProxy = c.machine;
+        t.windows.machineProxy = "machine.example:3128";
+        c.arrange(t.windows);
         t.RunDownload();
         ASSERT_EQ(t.windows.httpRequests.size(), 1u);
         EXPECT_EQ(t.windows.httpRequests[0].proxyHost, c.host);
@@ -420,8 +474,80 @@ TEST(DownloadProxy, TheUsersSettingElseTheMachinesElseNone) {
         EXPECT_EQ(t.windows.httpRequests[0].proxyNote, c.note);
         const bool asked = std::find(t.windows.calls.begin(), t.windows.calls.end(), "MachineProxy") !=
                            t.windows.calls.end();
-        EXPECT_EQ(asked, c.userServer == nullptr);
+        EXPECT_EQ(asked, c.machineAsked);
+        EXPECT_EQ(t.windows.startedPrograms.size(), 1u);
     }
+}
+
+// A configuration that names a proxy and cannot be used stops the download
+// with an error naming it: nothing goes around it, nothing is fetched.
+TEST(DownloadProxy, AProxyNamedThatCannotBeUsedIsAnError) {
+    struct Case {
+        const char* name;
+        void (*arrange)(SimulatedWindows&);
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"a script that cannot be fetched",
+         [](SimulatedWindows& w) { w.SetRegistryString(RootKey::CurrentUser, ProxyKey, "AutoConfigURL", Script); },
+         "Nie można użyć skryptu automatycznej konfiguracji serwera proxy \"" + Script +
+             "\" z ustawień internetowych systemu Windows.\rNie można pobrać skryptu automatycznej konfiguracji "
+             "serwera proxy.\rPopraw adres skryptu lub wyłącz go i spróbuj ponownie."},
+        {"a script naming no proxy for http://",
+         [](SimulatedWindows& w) {
+             w.SetRegistryString(RootKey::CurrentUser, ProxyKey, "AutoConfigURL", Script);
+             w.automaticProxies[Script] = AutomaticProxy{true, "https=secure.example:443"};
+         },
+         "Nie można użyć serwera proxy wskazanego przez skrypt konfiguracji " + Script +
+             ": \"https=secure.example:443\" nie wskazuje serwera proxy, którego można użyć dla protokołu "
+             "HTTP.\rPopraw konfigurację serwera proxy i spróbuj ponownie."},
+        {"detection naming no proxy for http://",
+         [](SimulatedWindows& w) {
+             w.proxyAutoDetect = true;
+             w.automaticProxies["detect"] = AutomaticProxy{true, "proxy.example:0"};
+         },
+         "Nie można użyć serwera proxy wskazanego przez automatyczne wykrywanie ustawień: \"proxy.example:0\" nie "
+         "wskazuje serwera proxy, którego można użyć dla protokołu HTTP.\rPopraw konfigurację serwera proxy i "
+         "spróbuj ponownie."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadWorld t;
+        t.windows.machineProxy = "machine.example:3128";
+        c.arrange(t.windows);
+        EXPECT_EQ(t.RunExpectingError(), c.text);
+        EXPECT_TRUE(t.windows.httpRequests.empty());
+        EXPECT_TRUE(std::find(t.windows.calls.begin(), t.windows.calls.end(), "MachineProxy") == t.windows.calls.end());
+        t.ExpectNothingLeftBehind();
+    }
+}
+
+// Entries as Windows lists them: wildcards, "<local>" for a name without a
+// dot, letter case ignored.
+TEST(DownloadProxy, BypassEntries) {
+    struct Case {
+        const char* list;
+        const char* host;
+        bool bypassed;
+    };
+    const Case cases[] = {
+        {"download.example", "download.example", true},
+        {"*.example", "download.example", true},
+        {"*.EXAMPLE; other.test", "Download.Example", true},
+        {"198.51.100.*", "198.51.100.7", true},
+        {"<local>", "intranet", true},
+        {"<local>", "download.example", false},
+        {"*.example", "example", false},
+        {"down*", "download.example", true},
+        {"http://download.example", "download.example", true},
+        {"", "download.example", false},
+        {"*", "download.example", true},
+        {"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BypassesProxy(c.list, c.host), c.bypassed) << c.list << " / " << c.host;
+    EXPECT_EQ(UrlHost("http://download.example/_fb_files/firebird-2.5.1.exe"), "download.example");
+    EXPECT_EQ(UrlHost("http://download.example:8080/x"), "download.example");
+    EXPECT_EQ(UrlHost("http://[fd00::1]:8080/x"), "[fd00::1]");
 }
 
 TEST(DownloadProxy, AMachineSettingThatCannotServeHttpIsAnError) {

@@ -228,6 +228,10 @@ public:
         }
         return inner_.OpenExclusiveFails(path);
     }
+    FileWriters Writers(const std::string& path) override {
+        if (Fault("Writers") != Outcome::Pass) throw Injected("Writers");
+        return inner_.Writers(path);
+    }
     bool CopyFileOver(const std::string& from, const std::string& to) override {
         switch (Fault("CopyFileOver")) {
         case Outcome::Pass: break;
@@ -263,6 +267,14 @@ public:
         case Outcome::Raise: throw Injected("RemoveFile");
         }
         inner_.RemoveFile(path);
+    }
+    void RemoveLeftoverFile(const std::string& path) override {
+        if (Fault("RemoveLeftoverFile") != Outcome::Pass) throw Injected("RemoveLeftoverFile");
+        inner_.RemoveLeftoverFile(path);
+    }
+    std::string CopyToNewFile(const std::string& from, const std::string& to, std::uint64_t maxBytes) override {
+        if (Fault("CopyToNewFile") != Outcome::Pass) throw Injected("CopyToNewFile");
+        return inner_.CopyToNewFile(from, to, maxBytes);
     }
     FileStart ReadFileStart(const std::string& path, std::size_t maxBytes) override {
         if (Fault("ReadFileStart") != Outcome::Pass) throw Injected("ReadFileStart");
@@ -427,6 +439,14 @@ public:
         case Outcome::Raise: throw Injected("MachineProxy");
         }
         return inner_.MachineProxy();
+    }
+    UserProxyConfig UserProxy() override {
+        if (Fault("UserProxy") != Outcome::Pass) throw Injected("UserProxy");
+        return inner_.UserProxy();
+    }
+    AutomaticProxy ProxyForUrl(const std::string& url, bool detect, const std::string& scriptUrl) override {
+        if (Fault("ProxyForUrl") != Outcome::Pass) throw Injected("ProxyForUrl");
+        return inner_.ProxyForUrl(url, detect, scriptUrl);
     }
     void ProcessMessages() override {
         if (Fault("ProcessMessages") == Outcome::Raise) throw Injected("ProcessMessages");

@@ -142,7 +142,9 @@ public:
     }
     void RenameTo(const std::string& path) override {
         w_.calls.push_back("HeldRename " + path_ + " " + path);
-        if (w_.lockedFiles_.count(SimulatedWindows::Fold(path)) || w_.heldFiles_.count(SimulatedWindows::Fold(path)))
+        // A read-only file of the new name is not replaced either.
+        if (w_.lockedFiles_.count(SimulatedWindows::Fold(path)) || w_.heldFiles_.count(SimulatedWindows::Fold(path)) ||
+            w_.readOnlyFiles_.count(SimulatedWindows::Fold(path)))
             throw PlatformError("Nie można zmienić nazwy pliku \"" + path_ +
                                     "\". Proces nie może uzyskać dostępu do pliku, ponieważ jest on używany przez "
                                     "inny proces.",
@@ -208,6 +210,36 @@ std::optional<std::string> SimulatedWindows::MachineProxy() {
     return machineProxy;
 }
 
+UserProxyConfig SimulatedWindows::UserProxy() {
+    calls.push_back("UserProxy");
+    if (userProxyError) throw PlatformError(*userProxyError);
+    const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    const auto text = [&](const char* name) -> std::optional<std::string> {
+        auto k = registry_.find({RootKey::CurrentUser, Fold(key)});
+        if (k == registry_.end()) return std::nullopt;
+        auto v = k->second.find(Fold(name));
+        if (v == k->second.end()) return std::nullopt;
+        if (v->second.isString) return v->second.text;
+        return std::string(v->second.bytes.begin(), v->second.bytes.end());
+    };
+    UserProxyConfig config;
+    config.autoDetect = proxyAutoDetect;
+    config.autoConfigUrl = text("AutoConfigURL").value_or("");
+    config.bypass = text("ProxyOverride").value_or("");
+    const std::optional<std::string> enable = text("ProxyEnable");
+    if (enable && std::any_of(enable->begin(), enable->end(), [](char c) { return c != 0; }))
+        config.proxy = text("ProxyServer").value_or("");
+    return config;
+}
+
+AutomaticProxy SimulatedWindows::ProxyForUrl(const std::string& url, bool detect, const std::string& scriptUrl) {
+    calls.push_back("ProxyForUrl " + url + " " + (detect ? std::string("detect") : scriptUrl));
+    const auto answer = automaticProxies.find(detect ? std::string("detect") : scriptUrl);
+    if (answer != automaticProxies.end()) return answer->second;
+    if (detect) return AutomaticProxy{};
+    throw PlatformError("Nie można pobrać skryptu automatycznej konfiguracji serwera proxy.", 12167);
+}
+
 std::unique_ptr<HeldFile> SimulatedWindows::Hold(const std::string& path) {
     calls.push_back("Hold " + path);
     const std::string p = Fold(path);
@@ -239,4 +271,46 @@ bool SimulatedWindows::CancelRequested() { return waitingShown && waitingCancell
 void SimulatedWindows::ProcessMessages() {
     ++processedMessages;
     if (whileMessagesProcessed) whileMessagesProcessed();
+}
+
+void SimulatedWindows::RemoveLeftoverFile(const std::string& path) {
+    calls.push_back("RemoveLeftoverFile " + path);
+    const std::string p = Fold(path);
+    if (lockedFiles_.count(p) || heldFiles_.count(p))
+        throw PlatformError("Nie można usunąć pliku \"" + path +
+                                "\". Proces nie może uzyskać dostępu do pliku, ponieważ jest on używany przez inny proces.",
+                            32);
+    linkFiles.erase(p);
+    readOnlyFiles_.erase(p);
+    apparentSizes_.erase(p);
+    files_.erase(p);
+}
+
+std::string SimulatedWindows::CopyToNewFile(const std::string& from, const std::string& to, std::uint64_t maxBytes) {
+    calls.push_back("CopyToNewFile " + from + " " + to);
+    const std::string f = Fold(from), t = Fold(to);
+    if (linkFiles.count(f))
+        throw PlatformError("To nie jest zwykły plik \"" + from + "\". System nie może uzyskać dostępu do pliku.", 1920);
+    const auto source = files_.find(f);
+    if (source == files_.end())
+        throw PlatformError("Nie można otworzyć pliku \"" + from + "\". Nie można odnaleźć określonego pliku.", 2);
+    if (unreadableFiles.count(f) || lockedFiles_.count(f))
+        throw PlatformError("Nie można otworzyć pliku \"" + from + "\". Odmowa dostępu.", 5);
+    const auto apparent = apparentSizes_.find(f);
+    const std::uint64_t size = apparent != apparentSizes_.end() ? apparent->second : source->second.size();
+    if (size > maxBytes)
+        throw FileTooLarge("Plik \"" + from + "\" jest większy niż " + std::to_string(maxBytes / (1024 * 1024)) +
+                           " MB: nie został skopiowany.");
+    if (files_.count(t) || linkFiles.count(t))
+        throw PlatformError("Nie można utworzyć pliku \"" + to + "\". Plik już istnieje.", 80);
+    if (!directories_.count(ParentOf(t)))
+        throw PlatformError("Nie można utworzyć pliku \"" + to + "\". System nie może odnaleźć określonej ścieżki.", 3);
+    if (refusedCopyTargets.count(t) || failingWrites.count(t))
+        throw PlatformError("Błąd zapisu pliku \"" + to + "\". Za mało miejsca na dysku.", 112);
+    files_[t] = source->second;
+    if (versions_.count(f))
+        versions_[t] = versions_[f];
+    else
+        versions_.erase(t);
+    return Sha256Hex(source->second);
 }

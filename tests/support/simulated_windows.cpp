@@ -68,6 +68,11 @@ void SimulatedWindows::CreateRegistryKey(RootKey root, const std::string& key) {
 }
 
 void SimulatedWindows::AddFile(const std::string& path) { files_[Fold(path)]; }
+void SimulatedWindows::SetReadOnly(const std::string& path) { readOnlyFiles_.insert(Fold(path)); }
+bool SimulatedWindows::ReadOnly(const std::string& path) const { return readOnlyFiles_.count(Fold(path)) > 0; }
+void SimulatedWindows::SetApparentSize(const std::string& path, std::uint64_t size) {
+    apparentSizes_[Fold(path)] = size;
+}
 void SimulatedWindows::AddDirectory(const std::string& path) { directories_.insert(Fold(path)); }
 void SimulatedWindows::LockFile(const std::string& path) { lockedFiles_.insert(Fold(path)); }
 
@@ -248,6 +253,18 @@ bool SimulatedWindows::DirectoryExists(const std::string& path) {
     return directories_.count(Fold(path)) > 0;
 }
 
+FileWriters SimulatedWindows::Writers(const std::string& path) {
+    calls.push_back("Writers " + path);
+    for (const auto& [name, text] : unreadableSecurity)
+        if (Fold(name) == Fold(path)) throw PlatformError("Nie można odczytać uprawnień \"" + path + "\". " + text, 5);
+    FileWriters writers;
+    writers.programAccount = programAccount;
+    writers.accounts = {{"S-1-5-32-544", "BUILTIN\\Administratorzy"}, {"S-1-5-18", "ZARZĄDZANIE NT\\SYSTEM"}};
+    for (const auto& [name, accounts] : fileWriters)
+        if (Fold(name) == Fold(path)) writers.accounts = accounts;
+    return writers;
+}
+
 bool SimulatedWindows::OpenExclusiveFails(const std::string& path) {
     return lockedFiles_.count(Fold(path)) > 0;
 }
@@ -294,8 +311,11 @@ void SimulatedWindows::MoveFileState(const std::string& from, const std::string&
 bool SimulatedWindows::CopyFileOver(const std::string& from, const std::string& to) {
     calls.push_back("CopyFile " + from + " " + to);
     const auto f = Fold(from), t = Fold(to);
-    if (!files_.count(f) || unreadableFiles.count(f) || refusedCopyTargets.count(t) || lockedFiles_.count(t) || heldFiles_.count(t)) return false;
+    if (!files_.count(f) || unreadableFiles.count(f) || refusedCopyTargets.count(t) || lockedFiles_.count(t) ||
+        heldFiles_.count(t) || readOnlyFiles_.count(t))
+        return false;
     files_[t] = files_[f];
+    if (readOnlyFiles_.count(f)) readOnlyFiles_.insert(t);
     if (versions_.count(f))
         versions_[t] = versions_[f];
     else
@@ -340,7 +360,7 @@ void SimulatedWindows::RenameOver(const std::string& from, const std::string& to
 
 void SimulatedWindows::RemoveFile(const std::string& path) {
     calls.push_back("RemoveFile " + path);
-    if (lockedFiles_.count(Fold(path)) || heldFiles_.count(Fold(path))) return;
+    if (lockedFiles_.count(Fold(path)) || heldFiles_.count(Fold(path)) || readOnlyFiles_.count(Fold(path))) return;
     linkFiles.erase(Fold(path));
     files_.erase(Fold(path));
 }

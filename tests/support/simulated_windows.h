@@ -76,8 +76,22 @@ public:
     void SetProductVersion(const std::string& file, const std::string& version);
     std::map<std::string, LibraryLoadOutcome> libraryOutcomes;  // missing: Failed
     std::optional<std::vector<std::uint8_t>> FileContents(const std::string& path) const;
+    // Who may change a file or folder, by its path; missing: the
+    // administrators (its owner) and SYSTEM. The program runs as
+    // programAccount.
+    std::map<std::string, std::vector<AccountName>> fileWriters;
+    std::string programAccount = "S-1-5-21-1-2-3-500";
+    // Files and folders whose security cannot be read, with the system's text.
+    std::map<std::string, std::string> unreadableSecurity;
     // Copies into these targets are refused.
     std::set<std::string> refusedCopyTargets;
+    // The read-only attribute: a copy through the system's copy keeps it, a
+    // plain removal is refused.
+    void SetReadOnly(const std::string& path);
+    bool ReadOnly(const std::string& path) const;
+    // The size a file reports, beyond the bytes stored for it (a sparse file
+    // of hundreds of megabytes, with nothing to store).
+    void SetApparentSize(const std::string& path, std::uint64_t size);
     // Writes to these files fail after half of the bytes are written.
     std::set<std::string> failingWrites;
 
@@ -223,6 +237,15 @@ public:
     // The machine's proxy setting for the system's HTTP client; nothing: a
     // direct connection.
     std::optional<std::string> machineProxy;
+    // The user's proxy configuration: the proxy named and the bypass list come
+    // from the Internet Settings values of HKCU (ProxyServer with ProxyEnable
+    // switched on, ProxyOverride, AutoConfigURL); detection from here.
+    bool proxyAutoDetect = false;
+    std::optional<std::string> userProxyError;
+    // What the automatic configuration answers: "detect" for detection, else
+    // a script's address. Detection missing here finds nothing; a script
+    // missing here cannot be fetched.
+    std::map<std::string, AutomaticProxy> automaticProxies;
     std::vector<HttpGetRequest> httpRequests;
 
     std::vector<std::string> calls;
@@ -264,6 +287,7 @@ public:
     bool FileExists(const std::string& path) override;
     bool DirectoryExists(const std::string& path) override;
     bool OpenExclusiveFails(const std::string& path) override;
+    FileWriters Writers(const std::string& path) override;
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
     int Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) override;
     bool CopyFileOver(const std::string& from, const std::string& to) override;
@@ -271,6 +295,8 @@ public:
     void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void RenameOver(const std::string& from, const std::string& to) override;
     void RemoveFile(const std::string& path) override;
+    void RemoveLeftoverFile(const std::string& path) override;
+    std::string CopyToNewFile(const std::string& from, const std::string& to, std::uint64_t maxBytes) override;
     FileStart ReadFileStart(const std::string& path, std::size_t maxBytes) override;
     void Pause(unsigned milliseconds) override;
     std::int16_t FirewallEnabledFlag() override;
@@ -311,6 +337,8 @@ public:
     void ProcessMessages() override;
     bool Held(const std::string& path) const { return heldFiles_.count(Fold(path)) > 0; }
     std::optional<std::string> MachineProxy() override;
+    UserProxyConfig UserProxy() override;
+    AutomaticProxy ProxyForUrl(const std::string& url, bool detect, const std::string& scriptUrl) override;
     // Programs started from a held file keep it held until they end: here,
     // when a wait sees them end, or when the test ends them all.
     void EndStartedPrograms();
@@ -334,7 +362,8 @@ private:
     void MoveFileState(const std::string& from, const std::string& to);
     void FirewallCall(const std::string& what);
     std::map<std::string, std::vector<std::uint8_t>> files_;
-    std::set<std::string> directories_, lockedFiles_;
+    std::set<std::string> directories_, lockedFiles_, readOnlyFiles_;
+    std::map<std::string, std::uint64_t> apparentSizes_;
     std::map<std::string, std::vector<std::uint8_t>> rawResources_;
     std::map<std::string, VersionFixture> versions_;
     std::map<std::string, VersionFixture>::const_iterator VersionOf(const std::string& fileName) const;
