@@ -1,6 +1,7 @@
 // The main button: bring the workstation to a running Firebird and a
 // stopped InterBase, asking first.
 #include "app/uMain.h"
+#include "server/firebird_layout.h"
 #include "view/questions.h"
 
 
@@ -13,9 +14,11 @@ void TfrmMain::btnZatwierdzClick() {
     if (!change) return;
     cbSerwer.ItemIndex = 1;
     const auto ask = [this](Question question) { return Ask(platform_.messages, question) == mb::IdYes; };
+    // The server its services would run, in either layout: bin\FBServer.EXE up to 2.5, firebird.exe from 3.0 on.
     const auto firebirdInstalled = [this] {
-        return platform_.files.FileExists(AddTrailingBackslash(FSerwerInfo->GetServerDirectory(skFirebird)) +
-                                          "bin\\FBServer.EXE");
+        const std::string folder = AddTrailingBackslash(FSerwerInfo->GetServerDirectory(skFirebird));
+        return platform_.files.FileExists(folder + BinFolderLayout().server) ||
+               (!folder.empty() && platform_.files.FileExists(folder + RootFolderLayout().server));
     };
     if (FSerwerInfo->IsInterBaseRunning()) {
         if (firebirdInstalled()) {

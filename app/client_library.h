@@ -4,7 +4,8 @@
 #include "platform/platform.h"
 #include "server/uInfo.h"
 
-// The server's client library (bin\fbclient.dll) copied over the one the
+// The server's client library (bin\fbclient.dll up to 2.5, fbclient.dll in
+// the root folder from 3.0 on) copied over the one the
 // system loads (gds32.dll). A gds32.dll in use is renamed aside first, after
 // its version, and comes back when the copy fails, so the workstation is
 // never left without one.
@@ -19,8 +20,12 @@ public:
     bool CopyFromServerFolder(const std::string& folder);
     // `ServerDir` ends in a backslash; an empty `TargetDir` is the system folder.
     void CopyClientLibrary(const std::string& ServerDir, const std::string& TargetDir);
+    // The client library of the server in `folder`, as its layout places it.
+    std::string SourceFor(const std::string& folder);
 
 private:
+    std::string MissingRunTime(const std::string& source);
+
     FileSystem& files_;
     MessageBoxes& messages_;
     SystemInfo& system_;

@@ -111,6 +111,7 @@ const char* FindingCodeName(FindingCode code) {
     case FindingCode::FirebirdNotAnswering: return "FirebirdNotAnswering";
     case FindingCode::FirebirdRefusesOlderClients: return "FirebirdRefusesOlderClients";
     case FindingCode::UdfLibraryMissing: return "UdfLibraryMissing";
+    case FindingCode::UdfLibrariesNotLoaded: return "UdfLibrariesNotLoaded";
     case FindingCode::FirebirdRunningAndConfigured: return "FirebirdRunningAndConfigured";
     case FindingCode::ServerFolderWritableByUsers: return "ServerFolderWritableByUsers";
     case FindingCode::NoFirebirdServer: return "NoFirebirdServer";
@@ -187,7 +188,13 @@ Diagnosis Decide(DiagnosisFacts facts) {
     AddPortFindings(facts, findings);
     d.findingsBeforeUdf = findings.size();
 
-    if (facts.folderExists) {
+    if (facts.folderExists && !facts.udfRefusedBy.empty()) {
+        // Libraries the server would never load are not written: the setting is what to change.
+        add(FindingCode::UdfLibrariesNotLoaded,
+            "Serwer Firebird nie wczytuje bibliotek UDF z katalogu " + facts.udfFolder + " (" + facts.udfRefusedBy +
+                "), więc biblioteki ilva_udf.dll, welna_udf.dll i zbior.dll nie zostały "
+                "zapisane. Aby programy mogły z nich korzystać, należy ustawić UdfAccess = Restrict UDF.");
+    } else if (facts.folderExists) {
         for (const UdfPayload& p : {UdfPayload{"ilva_udf", "ilva_udf.dll"}, UdfPayload{"welna_udf", "welna_udf.dll"},
                                     UdfPayload{"zbior", "zbior.dll"}})
             if (Listed(facts.udfMissing, p.file.c_str())) d.udfToWrite.push_back(p);

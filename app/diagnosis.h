@@ -5,6 +5,7 @@
 
 #include "common/server_answer.h"
 #include "platform/tcp_listeners.h"
+#include "server/firebird_layout.h"
 #include "server/folder_writers.h"
 
 // The diagnosis as one value: what one pass read of the workstation
@@ -22,6 +23,7 @@ struct ServerFacts {
     std::string version;  // of the installed executable; empty when unknown
     ServerRun run = ServerRun::NotRunning;
     std::string error;    // why the entry could not be read; empty when it could
+    std::string layout;   // Firebird's: "2.x" or "3.0+" where a server was found
 };
 
 // A server's version beside the client library's, for the mismatch finding;
@@ -52,8 +54,9 @@ struct DiagnosisFacts {
     int selectedServer = -1;  // 0 InterBase, 1 Firebird (the combo box's index)
 
     bool folderExists = false;
+    std::optional<FirebirdLayout> firebirdLayout;  // of the folder
     bool classicServer = false;         // Firebird's classic server lies under the folder
-    bool serverExecutableFound = false; // the folder's bin\FBServer.EXE
+    bool serverExecutableFound = false; // the folder's server as its layout names it (bin\FBServer.EXE, firebird.exe)
     std::string selectedVersion;        // of the chosen server's executable under the folder
 
     std::string clientLibraryError;     // why gds32.dll does not load; empty when it loads
@@ -69,8 +72,13 @@ struct DiagnosisFacts {
 
     PortListenerFacts port3050;
 
-    // Of the libraries the server folder's udf\ should hold, those missing.
+    // Where the folder's server keeps its UDF libraries (with its backslash),
+    // and of those it should hold, the ones missing.
+    std::string udfFolder;
     std::vector<std::string> udfMissing;
+    // Why the folder's server loads no library from udfFolder, naming the
+    // firebird.conf setting; empty when it loads them.
+    std::string udfRefusedBy;
     FirewallFacts firewall;
     // Who besides the administrators may change the folder's server files.
     std::optional<UntrustedWriter> folderWriter;
@@ -95,6 +103,7 @@ enum class FindingCode {
     FirebirdNotAnswering,
     FirebirdRefusesOlderClients,
     UdfLibraryMissing,
+    UdfLibrariesNotLoaded,
     FirebirdRunningAndConfigured,
     NoFirebirdServer,
     CanWorkAsClient,

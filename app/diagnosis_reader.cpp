@@ -7,8 +7,12 @@
 #include "common/uQelGlobals.h"
 #include "firewall/u_WindowsFirewall.h"
 #include "platform/errors.h"
+#include "server/udf_access.h"
 
 namespace {
+// firebird.conf as shipped is about 50 KB; a longer one is read this far.
+constexpr std::size_t MaxConfigBytes = 1 << 20;
+
 const char* const UdfLibraries[] = {"ilva_udf.dll", "welna_udf.dll", "ib_udf.dll", "zbior.dll"};
 
 ServerRun AsServerRun(ServerReader::RunningAs run) {
@@ -39,13 +43,15 @@ std::string DiagnosisReader::ServerExecutableName(const std::string& folder, con
 
 std::optional<VersionPair> DiagnosisReader::ClientVersions(const std::string& folder, TServerKind kind,
                                                            const std::string& letter) {
-    const std::string program = letter + ServerExecutableName(folder, letter);
+    std::string program = letter + ServerExecutableName(folder, letter);
     try {
         VersionPair versions;
         versions.library = servers_.GetFileVersionString(ClientLibraryName, true);
-        const std::string directory =
-            TrimChars(folder, ControlCharsAndBlank()).empty() ? servers_.GetServerDirectory(kind) : folder;
+        const bool blank = TrimChars(folder, ControlCharsAndBlank()).empty();
+        const std::string directory = blank ? servers_.GetServerDirectory(kind) : folder;
         std::string executable = Folder(directory) + "Bin\\" + program;
+        if (kind == skFirebird && ServerLayout(blank ? directory : folder).rootFolder())
+            executable = Folder(directory) + RootFolderLayout().server;
         // The field names Firebird's folder while InterBase runs: InterBase's
         // server is where its own registry value says.
         if (kind == skInterBase && !view_.files.FileExists(executable))
@@ -60,19 +66,45 @@ std::optional<VersionPair> DiagnosisReader::ClientVersions(const std::string& fo
     }
 }
 
+FirebirdLayout DiagnosisReader::ServerLayout(const std::string& folder) {
+    // A bin\ server is looked for first: a folder holding both is described as the Parts describe it.
+    return FirebirdLayoutOf(view_.files, folder);
+}
+
+// Where a 3.0+ server loads UDF libraries from, by its firebird.conf; a file
+// that cannot be read counts as one left as installed.
+std::string DiagnosisReader::UdfRefusal(const FirebirdLayout& layout, const std::string& udfFolder,
+                                        const std::string& version) {
+    if (!layout.rootFolder()) return "";
+    std::string text;
+    const std::string conf = layout.Path(layout.row->configFile);
+    try {
+        if (view_.files.FileExists(conf)) text = view_.files.ReadFileStart(conf, MaxConfigBytes).bytes;
+    } catch (const PlatformError&) {
+        text.clear();
+    }
+    const UdfAccess access = ReadUdfAccess(text, MajorVersion(version).value_or(3));
+    if (UdfFolderAllowed(access, layout.root, udfFolder)) return "";
+    if (access.fromDefault)
+        return "UdfAccess nie jest ustawione w pliku firebird.conf, a ta wersja serwera przyjmuje wtedy " + access.value;
+    return "ustawienie UdfAccess = " + access.value + " w pliku firebird.conf";
+}
+
 // Where the registry puts a server and what is installed there. Only the
 // status report shows these, so an entry that cannot be read leaves its
 // reason instead of ending the pass.
 void DiagnosisReader::ReadInstalledServer(TServerKind kind, const DiagnosisFacts& pass, ServerFacts& out) {
     try {
-        const bool firebird = kind == skFirebird;
-        if (!firebird) out.folder = servers_.GetServerDirectory(kind);
-        const std::string bin = WithTrailingBackslash(out.folder) + "bin\\" + (firebird ? "F" : "I");
-        std::string executable = bin + "BServer.EXE";
-        // The field usually names the registry's folder: its classic server was looked for already.
-        if (firebird &&
-            (out.folder == pass.folder ? pass.classicServer : view_.files.FileExists(bin + "b_inet_server.exe")))
-            executable = bin + "b_inet_server.exe";
+        if (kind == skFirebird) {
+            const FirebirdLayout layout =
+                out.folder == pass.folder && pass.firebirdLayout ? *pass.firebirdLayout : ServerLayout(out.folder);
+            out.installed = !out.folder.empty() && layout.serverFound;
+            if (out.installed) out.layout = layout.row->name;
+            out.version = out.installed ? servers_.GetFileVersionString(layout.serverExecutable, true) : "";
+            return;
+        }
+        out.folder = servers_.GetServerDirectory(kind);
+        const std::string executable = WithTrailingBackslash(out.folder) + "bin\\IBServer.EXE";
         out.installed = !out.folder.empty() && view_.files.FileExists(executable);
         out.version = out.installed ? servers_.GetFileVersionString(executable, true) : "";
     } catch (const std::exception& e) {
@@ -87,11 +119,13 @@ DiagnosisFacts DiagnosisReader::Read(const std::string& folderText, int selected
     f.folder = folderText;
     f.selectedServer = selectedServer;
     const std::string folder = WithTrailingBackslash(f.folder);
-    f.classicServer = files.FileExists(folder + "bin\\" + "F" + "b_inet_server.exe");
+    const FirebirdLayout layout = ServerLayout(f.folder);
+    f.firebirdLayout = layout;
+    f.classicServer = layout.classic;
     f.folderExists = files.DirectoryExists(f.folder);
     const std::string serverFile = f.classicServer ? "b_inet_server.exe" : "BServer.EXE";
-    f.selectedVersion =
-        info.GetFileVersionString(folder + "bin\\" + (f.selectedServer == 0 ? "I" : "F") + serverFile, true);
+    f.selectedVersion = info.GetFileVersionString(
+        f.selectedServer == 0 ? folder + "bin\\I" + serverFile : layout.serverExecutable, true);
 
     f.clientLibraryError = info.CheckClientLibrary();
     f.firebird.run = AsServerRun(info.FirebirdRunningAs());
@@ -122,13 +156,22 @@ DiagnosisFacts DiagnosisReader::Read(const std::string& folderText, int selected
     if (answers_ && f.firebird.run != ServerRun::NotRunning && f.port3050.sockets && !f.port3050.sockets->empty())
         f.port3050.answer = answers_->ForPass(serversNow);
 
-    if (f.folderExists)
+    f.udfFolder = layout.Path(layout.row->udfFolder);
+    if (f.folderExists) {
         for (const char* library : UdfLibraries)
-            if (!files.FileExists(folder + "udf\\" + library)) f.udfMissing.push_back(library);
-    f.serverExecutableFound = f.folderExists && files.FileExists(folder + "bin\\" + "F" + "BServer.EXE");
+            if (!files.FileExists(f.udfFolder + library)) f.udfMissing.push_back(library);
+        f.udfRefusedBy = UdfRefusal(layout, f.udfFolder,
+                                    f.selectedServer == 0 ? info.GetFileVersionString(layout.serverExecutable, true)
+                                                          : f.selectedVersion);
+    }
+    f.serverExecutableFound =
+        f.folderExists && (layout.classic ? files.FileExists(folder + "bin\\FBServer.EXE") : layout.serverFound);
     // What the switch would make services of and the copy would take.
     if (f.folderExists)
-        f.folderWriter = FirstUntrustedWriter(files, ServerFolderPaths(folder, {"FBGuard.EXE", "FBServer.EXE", "fbclient.dll"}));
+        f.folderWriter = FirstUntrustedWriter(
+            files, ServerProgramPaths(folder, {layout.Path(layout.row->serviceGuardian),
+                                               layout.Path(layout.row->serviceServer),
+                                               layout.Path(layout.row->clientLibrary)}));
 
     f.firewall.supported = IsWinXPOrLater(view_.system);
     if (f.firewall.supported) {

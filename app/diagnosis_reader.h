@@ -7,6 +7,7 @@
 #include "app/server_answer_watch.h"
 #include "common/types.h"
 #include "platform/platform_view.h"
+#include "server/firebird_layout.h"
 #include "server/uInfo.h"
 
 // Whether the system has the firewall's objects and the rights model the
@@ -33,6 +34,8 @@ public:
 
 private:
     std::string ServerExecutableName(const std::string& folder, const std::string& letter);
+    FirebirdLayout ServerLayout(const std::string& folder);
+    std::string UdfRefusal(const FirebirdLayout& layout, const std::string& udfFolder, const std::string& version);
     void ReadInstalledServer(TServerKind kind, const DiagnosisFacts& pass, ServerFacts& out);
 
     PlatformView view_;

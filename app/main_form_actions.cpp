@@ -2,12 +2,14 @@
 // lets its operation do the work and shows the outcome with a new diagnosis.
 #include "app/uMain.h"
 #include "common/paths.h"
+#include "installer/installer.h"
+#include "server/firebird_layout.h"
 
 bool TfrmMain::SwitchServer(bool CreateServices) {
     const TServerKind target = cbSerwer.ItemIndex == 0 ? skInterBase : skFirebird;
     if (!FSwitch->Switch(target, edPath.Text, CreateServices)) return false;
     if (!CheckClientVersion(skFirebird, "F", false) &&
-        platform_.files.FileExists(WithTrailingBackslash(edPath.Text) + "bin\\fbclient.dll")) {
+        platform_.files.FileExists(FClientLibrary->SourceFor(WithTrailingBackslash(edPath.Text)))) {
         btnCopyClick();
         RefreshStatus();
     }
@@ -57,7 +59,27 @@ void TfrmMain::ExtractResourceToFile(const std::string& ResName, const std::stri
 
 void TfrmMain::rUtlClick() {
     const ChangeScope change(*this);
-    if (change) installer_.rUtlClick();
+    if (!change) return;
+    RefuseInstallerOverNewerServer();
+    installer_.rUtlClick();
+}
+
+// The kit installs Firebird 2.5.1: over a 3.0+ server, in its folder or as a
+// repair, it would take the place of the newer server's services and client
+// library. Whichever way the link is reached, it refuses and says why.
+void TfrmMain::RefuseInstallerOverNewerServer() {
+    const std::string folder = FSerwerInfo->GetServerDirectory(skFirebird);
+    if (folder.empty()) return;
+    const FirebirdLayout layout = FirebirdLayoutOf(platform_.files, folder);
+    if (!layout.rootFolder()) return;
+    const std::string version = FSerwerInfo->GetFileVersionString(layout.serverExecutable, true);
+    const std::string generation = GenerationText(version);
+    throw InstallerError("Nie uruchomiono instalatora serwera Firebird 2.5.1: na komputerze jest zainstalowany nowszy "
+                         "serwer " + (generation.empty() ? std::string("Firebird (3.0 lub nowszy)") : generation) +
+                         (version.empty() ? "" : " (wersja " + version + ")") + " w katalogu " + folder +
+                         ".\rStarsza wersja zainstalowana na nim zastąpiłaby jego usługi i bibliotekę klienta. "
+                         "Serwer należy uruchomić przyciskiem \"Automatyczna konfiguracja serwera Firebird\", "
+                         "a nie instalować ponownie.");
 }
 
 void TfrmMain::FindInstaller(const std::string& Dir, std::string& Found) { installer_.FindInstaller(Dir, Found); }

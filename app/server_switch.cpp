@@ -10,8 +10,6 @@
 
 namespace {
 constexpr std::uint32_t PlatformWin32Nt = 2;
-constexpr std::uint32_t AutoStart = 2;
-constexpr std::uint32_t DemandStart = 3;
 constexpr const char* ServerChanged = "Aktywny serwer został zmieniony";
 const char* const AllServices[] = {"InterBaseGuardian", "InterBaseServer", "FirebirdGuardianDefaultInstance",
                                    "FirebirdServerDefaultInstance"};
@@ -62,10 +60,6 @@ std::string GuardianServiceName(const std::string& Letter) {
     return Letter == "F" ? "FirebirdGuardianDefaultInstance" : "InterBaseGuardian";
 }
 
-std::string ServerServiceName(const std::string& Letter) {
-    return Letter == "F" ? "FirebirdServerDefaultInstance" : "InterBaseServer";
-}
-
 // A folder's text with its backslash, an empty one left empty.
 std::string FolderPrefix(const std::string& folder) { return folder.empty() ? folder : WithTrailingBackslash(folder); }
 }  // namespace
@@ -85,39 +79,50 @@ bool ServerSwitch::Switch(TServerKind target, const std::string& folder, bool cr
     WaitingGuard waiting(platform_.waiting, "Trwa przełączanie serwera...", false);
     const std::string letter = target == skFirebird ? "F" : "I";
     const bool withServices = info_.GetPlatformId() == PlatformWin32Nt;
+    const ServicePlan plan = withServices ? PlanServices(target, folder) : ServicePlan{};
     // Everything the new services need is checked while the old ones
     // still run: a switch that cannot end well does not begin.
-    if (withServices) CheckServicesCanBeMade(folder, letter, createServices);
+    if (withServices) CheckServicesCanBeMade(folder, plan, createServices);
     info_.SetServerDirectory(target, folder);
     if (withServices)
-        SwitchServices(folder, letter, createServices);
+        SwitchServices(plan, letter, createServices);
     else
         SwitchApplications(target, folder);
     if (target == skFirebird) MoveInterBaseAside(folder);
     return true;
 }
 
-std::string ServerSwitch::ServiceProgramPath(const std::string& folder, const std::string& Letter,
-                                             const std::string& Program) {
-    return FolderPrefix(folder) + "Bin\\" + Letter + Program;
+// The services the target's own installer would make. A 3.0+ server keeps
+// its guardian only when it had one: that kit's installer leaves it out by
+// default.
+ServicePlan ServerSwitch::PlanServices(TServerKind target, const std::string& folder) {
+    if (target != skFirebird) return InterBaseServicePlan(FolderPrefix(folder));
+    const FirebirdLayout layout = FirebirdLayoutOf(platform_.files, folder);
+    bool guardian = false;
+    if (layout.rootFolder() && platform_.files.FileExists(layout.Path(layout.row->serviceGuardian))) {
+        try {
+            guardian = platform_.services.IsRegistered(FirebirdGuardianService);
+        } catch (const PlatformError& e) {
+            throw ServerSwitchFailed("Nie można przełączyć serwera.\r" + std::string(e.what()) + "\r" + NothingChanged);
+        }
+    }
+    return FirebirdServicePlan(*layout.row, FolderPrefix(folder), guardian);
 }
 
-void ServerSwitch::CheckServicesCanBeMade(const std::string& folder, const std::string& Letter, bool CreateServices) {
+void ServerSwitch::CheckServicesCanBeMade(const std::string& folder, const ServicePlan& plan, bool CreateServices) {
     if (!CreateServices) return;
-    for (const char* program : {"BGuard.EXE", "BServer.EXE"}) {
-        const std::string path = ServiceProgramPath(folder, Letter, program);
+    for (const std::string& path : plan.programs)
         if (!platform_.files.FileExists(path))
             throw ServerSwitchFailed("Nie można przełączyć serwera. Brak pliku:\r" + path + "\r" + NothingChanged);
-    }
-    if (const auto writer = FirstUntrustedWriter(
-            platform_.files, ServerFolderPaths(folder, {Letter + "BGuard.EXE", Letter + "BServer.EXE"})))
+    if (const auto writer = FirstUntrustedWriter(platform_.files, ServerProgramPaths(folder, plan.programs)))
         throw ServerSwitchFailed(UntrustedFolderText(folder, *writer) + "\r" + NothingChanged);
     try {
         platform_.services.OpenWithAllAccess();
     } catch (const PlatformError& e) {
         throw ServerSwitchFailed(std::string("Nie można przełączyć serwera.\r") + e.what() + "\r" + NothingChanged);
     }
-    for (const std::string& name : {GuardianServiceName(Letter), ServerServiceName(Letter)}) {
+    for (const ServiceDefinition& service : plan.services) {
+        const std::string& name = service.name;
         bool held = false;
         try {
             // A name marked for deletion earlier comes free when its stopped
@@ -172,7 +177,7 @@ void ServerSwitch::StopServerServices() {
     }
 }
 
-void ServerSwitch::SwitchServices(const std::string& folder, const std::string& Letter, bool CreateServices) {
+void ServerSwitch::SwitchServices(const ServicePlan& plan, const std::string& Letter, bool CreateServices) {
     info_.CloseServerApplication(skBoth);
     StopServerServices();
     // A service that does not exist simply makes its removal fail.
@@ -181,7 +186,7 @@ void ServerSwitch::SwitchServices(const std::string& folder, const std::string& 
         if (info_.RemoveService("", service)) removed.push_back(service);
     if (!CreateServices) return;
     try {
-        MakeAndStartServices(folder, Letter);
+        MakeAndStartServices(plan, Letter);
     } catch (const std::exception& e) {
         throw ServerSwitchFailed(e.what() + ServicesLeft(removed));
     }
@@ -190,18 +195,22 @@ void ServerSwitch::SwitchServices(const std::string& folder, const std::string& 
 
 // Creating and starting the new server's services must succeed, and the
 // server must run, or the switch ends with the reason.
-void ServerSwitch::MakeAndStartServices(const std::string& folder, const std::string& Letter) {
-    const std::string guardian = GuardianServiceName(Letter), server = ServerServiceName(Letter);
-    const std::string guardianLine = "\"" + ServiceProgramPath(folder, Letter, "BGuard.EXE") + "\" -s";
-    const std::string serverLine = "\"" + ServiceProgramPath(folder, Letter, "BServer.EXE") + "\" -s -g";
-    // A name still taken is tried first: its refusal then leaves no guardian
-    // behind without its server.
-    const bool serverFirst = WaitForServiceName(guardian) && !WaitForServiceName(server);
-    if (serverFirst) CreateServerService(server, serverLine, DemandStart);
-    CreateServerService(guardian, guardianLine, AutoStart);
-    if (!serverFirst) CreateServerService(server, serverLine, DemandStart);
-    StartGuardianService(guardian);
-    WaitForGuardedServerToRun(Letter);
+void ServerSwitch::MakeAndStartServices(const ServicePlan& plan, const std::string& Letter) {
+    const ServiceDefinition& server = plan.services.back();
+    if (plan.services.size() > 1) {
+        const ServiceDefinition& guardian = plan.services.front();
+        // A name still taken is tried first: its refusal then leaves no guardian
+        // behind without its server.
+        const bool serverFirst = WaitForServiceName(guardian.name) && !WaitForServiceName(server.name);
+        if (serverFirst) CreateServerService(server);
+        CreateServerService(guardian);
+        if (!serverFirst) CreateServerService(server);
+    } else {
+        WaitForServiceName(server.name);
+        CreateServerService(server);
+    }
+    StartGuardianService(plan.started);
+    if (plan.guarded) WaitForGuardedServerToRun(Letter);
 }
 
 void ServerSwitch::WaitForGuardedServerToRun(const std::string& Letter) {
@@ -230,10 +239,10 @@ bool ServerSwitch::WaitForServiceName(const std::string& Name) {
     }
 }
 
-void ServerSwitch::CreateServerService(const std::string& Name, const std::string& CommandLine,
-                                   std::uint32_t StartType) {
+void ServerSwitch::CreateServerService(const ServiceDefinition& service) {
+    const std::string& Name = service.name;
     try {
-        info_.InstallServiceOrRaise(Name, Name, CommandLine, StartType);
+        info_.InstallServiceOrRaise(service);
     } catch (const ServiceMarkedForDeletion& e) {
         throw ServerSwitchFailed("Nie można utworzyć usługi " + Name + ".\r" + e.what() + "\r" + HeldOpenAdvice);
     } catch (const PlatformError& e) {

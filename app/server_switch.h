@@ -5,6 +5,7 @@
 
 #include "app/port_listener_watch.h"
 #include "platform/platform.h"
+#include "server/firebird_layout.h"
 #include "server/uInfo.h"
 
 // Making one server the active one: the running servers closed (asking
@@ -27,15 +28,15 @@ public:
 
 private:
     bool ConfirmServerClose(const std::string& serverName);
-    void SwitchServices(const std::string& folder, const std::string& Letter, bool CreateServices);
-    std::string ServiceProgramPath(const std::string& folder, const std::string& Letter, const std::string& Program);
-    void CheckServicesCanBeMade(const std::string& folder, const std::string& Letter, bool CreateServices);
+    ServicePlan PlanServices(TServerKind target, const std::string& folder);
+    void SwitchServices(const ServicePlan& plan, const std::string& Letter, bool CreateServices);
+    void CheckServicesCanBeMade(const std::string& folder, const ServicePlan& plan, bool CreateServices);
     std::string ServicesLeft(const std::vector<std::string>& Removed);
     void StopServerServices();
-    void MakeAndStartServices(const std::string& folder, const std::string& Letter);
+    void MakeAndStartServices(const ServicePlan& plan, const std::string& Letter);
     void WaitForGuardedServerToRun(const std::string& Letter);
     bool WaitForServiceName(const std::string& Name);
-    void CreateServerService(const std::string& Name, const std::string& CommandLine, std::uint32_t StartType);
+    void CreateServerService(const ServiceDefinition& service);
     void StartGuardianService(const std::string& Name);
     void SwitchApplications(TServerKind Target, const std::string& folder);
     void MoveInterBaseAside(const std::string& folder);

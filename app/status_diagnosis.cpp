@@ -20,8 +20,7 @@ void TfrmMain::Diagnose() {
     ShowServers(d);
     // The verdict is shown only for a pass that has written what it had to:
     // when a library cannot be written, the last verdict stays.
-    const std::string folder = WithTrailingBackslash(d.facts.folder);
-    for (const UdfPayload& p : d.udfToWrite) udfWriter_.ExtractResourceToFile(p.resource, folder + "udf\\" + p.file);
+    for (const UdfPayload& p : d.udfToWrite) udfWriter_.ExtractResourceToFile(p.resource, d.facts.udfFolder + p.file);
     ShowVerdict(d);
     FLastDiagnosis = d;
     ShowFirewall(d);

@@ -112,6 +112,8 @@ public:
     void RefreshStatus();
     // The installer link, as one of the actions that change the workstation.
     void rUtlClick();
+    // Raises InstallerError when the registry's Firebird is a 3.0+ server.
+    void RefuseInstallerOverNewerServer();
     void btnZatwierdzClick();
     void btnCopyClick();
     void btnPortClick();

@@ -26,6 +26,8 @@ struct ServiceDefinition {
     std::string displayName;
     std::string commandLine;  // the binary path name, the program's path quoted
     std::uint32_t startType = 3;  // 2 automatic, 3 on demand
+    // SERVICE_WIN32_OWN_PROCESS (16), by default with SERVICE_INTERACTIVE_PROCESS (272).
+    std::uint32_t serviceType = 272;
 };
 
 // What can be learned of services without changing any.
@@ -50,8 +52,8 @@ public:
     // PlatformError with the system's text when the open is refused.
     virtual void OpenWithAllAccess() = 0;
 
-    // Creates a service of its own process that may interact with the desktop
-    // (type 272), run by the local system account, normal error control, no
+    // Creates a service of its own process, of the definition's type (one
+    // that may interact with the desktop unless it says otherwise), run by the local system account, normal error control, no
     // group and no dependencies. Raises PlatformError with the system's text
     // when the manager cannot be opened for creating or the creation is
     // refused (the name exists, for one), ServiceMarkedForDeletion when the

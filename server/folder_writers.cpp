@@ -1,6 +1,7 @@
 #include "server/folder_writers.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "common/paths.h"
 #include "platform/errors.h"
@@ -16,6 +17,13 @@ const char* const TrustedSids[] = {
 std::string WithoutTrailingBackslashes(std::string path) {
     while (!path.empty() && path.back() == '\\') path.pop_back();
     return path;
+}
+
+// Windows names are compared without regard to ASCII case.
+bool SameText(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
 }
 
 bool Trusted(const std::string& sid, const std::string& programAccount) {
@@ -41,10 +49,25 @@ std::optional<UntrustedWriter> FirstUntrustedWriter(FileReader& files, const std
 }
 
 std::vector<std::string> ServerFolderPaths(const std::string& folder, const std::vector<std::string>& files) {
-    const std::string root = WithoutTrailingBackslashes(folder);
-    const std::string bin = root + "\\Bin";
-    std::vector<std::string> paths = {root, bin};
-    for (const std::string& file : files) paths.push_back(bin + "\\" + file);
+    const std::string bin = WithoutTrailingBackslashes(folder) + "\\Bin";
+    std::vector<std::string> programs;
+    for (const std::string& file : files) programs.push_back(bin + "\\" + file);
+    return ServerProgramPaths(folder, programs);
+}
+
+std::vector<std::string> ServerProgramPaths(const std::string& folder, const std::vector<std::string>& programs) {
+    std::vector<std::string> paths = {WithoutTrailingBackslashes(folder)};
+    const auto listed = [&](const std::string& path) {
+        return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return SameText(p, path); });
+    };
+    for (const std::string& program : programs) {
+        const std::size_t slash = program.find_last_of('\\');
+        if (slash == std::string::npos) continue;
+        const std::string holder = WithoutTrailingBackslashes(program.substr(0, slash));
+        if (!listed(holder)) paths.push_back(holder);
+    }
+    for (const std::string& program : programs)
+        if (!listed(program)) paths.push_back(program);
     return paths;
 }
 

@@ -27,5 +27,9 @@ std::optional<UntrustedWriter> FirstUntrustedWriter(FileReader& files, const std
 // folder, its Bin, and each of `files` in that Bin.
 std::vector<std::string> ServerFolderPaths(const std::string& folder, const std::vector<std::string>& files);
 
+// The same for programs given by their whole paths, wherever the server's
+// layout keeps them: the folder, each folder holding one of them, then they.
+std::vector<std::string> ServerProgramPaths(const std::string& folder, const std::vector<std::string>& programs);
+
 // The finding that names the folder: why nothing is made or copied from it.
 std::string UntrustedFolderText(const std::string& folder, const UntrustedWriter& writer);

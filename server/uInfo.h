@@ -109,6 +109,7 @@ public:
     // The start gives the last status read, nullopt when none could be read.
     void InstallServiceOrRaise(const std::string& ServiceName, const std::string& DisplayName,
                                const std::string& CommandLine, std::uint32_t StartType);
+    void InstallServiceOrRaise(const ServiceDefinition& Definition);
     std::optional<ServiceStatus> StartServiceOrRaise(const std::string& ServiceName);
     // Waits, bounded, until a removed service has really gone; true when no
     // service holds the name any more.

@@ -1,6 +1,7 @@
 // TSerwerInfo's writing side: services, server applications, the directory.
 #include "common/paths.h"
 #include "platform/errors.h"
+#include "server/firebird_layout.h"
 #include "server/service_wait.h"
 #include "server/uInfo.h"
 
@@ -31,8 +32,10 @@ bool TSerwerInfo::InstallService(const std::string&, const std::string& ServiceN
 
 void TSerwerInfo::InstallServiceOrRaise(const std::string& ServiceName, const std::string& DisplayName,
                                         const std::string& CommandLine, std::uint32_t StartType) {
-    platform_.services.Create({ServiceName, DisplayName, CommandLine, StartType});
+    InstallServiceOrRaise(ServiceDefinition{ServiceName, DisplayName, CommandLine, StartType});
 }
+
+void TSerwerInfo::InstallServiceOrRaise(const ServiceDefinition& Definition) { platform_.services.Create(Definition); }
 
 bool TSerwerInfo::RemoveService(const std::string&, const std::string& ServiceName) {
     return platform_.services.Delete(ServiceName);
@@ -90,11 +93,12 @@ bool TSerwerInfo::StartServerApplication(TServerKind Kind, const std::string& Di
     const std::string key = GetServerRegistryKey(Kind);
     if (!platform_.registry.KeyExists(RootKey::LocalMachine, key)) return false;
     std::string executable;
-    if (Kind == skFirebird)
-        executable = Directory.empty()
-                         ? WithTrailingBackslash(GetServerDirectory(skFirebird)) + "bin\\" + "fbserver.exe"
-                         : WithTrailingBackslash(Directory) + "bin\\fbserver.exe";
-    else
+    if (Kind == skFirebird) {
+        // The server's own layout names the program: bin\fbserver.exe up to 2.5, firebird.exe from 3.0 on.
+        const std::string folder = Directory.empty() ? GetServerDirectory(skFirebird) : Directory;
+        const FirebirdLayout layout = FirebirdLayoutOf(platform_.files, folder);
+        executable = layout.Path(layout.row->application);
+    } else
         executable = Directory.empty()
                          ? WithTrailingBackslash(platform_.registry.ReadString(RootKey::LocalMachine, key,
                                                                                "ServerDirectory")

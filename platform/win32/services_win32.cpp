@@ -55,7 +55,7 @@ void Win32ServiceManager::Create(const ServiceDefinition& d) {
     if (!manager) ThrowLastError();
     const unique_schandle service(CreateServiceW(
         manager.get(), Widen(d.name).c_str(), Widen(d.displayName).c_str(), SERVICE_ALL_ACCESS,
-        SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS, d.startType, SERVICE_ERROR_NORMAL,
+        d.serviceType, d.startType, SERVICE_ERROR_NORMAL,
         Widen(d.commandLine).c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
     if (service) return;
     const DWORD error = GetLastError();

@@ -19,7 +19,7 @@ DiagnosisFacts Healthy() {
     f.serverExecutableFound = true;
     f.selectedVersion = "2.5.9.27139";
     f.clientLibraryVersion = "2.5.9.27139";
-    f.firebird = {f.folder, true, "2.5.9.27139", ServerRun::Service, ""};
+    f.firebird = {f.folder, true, "2.5.9.27139", ServerRun::Service, "", "2.x"};
     f.firebirdClient = VersionPair{"2.5.9.27139", "2.5.9.27139"};
     f.firebirdRegistryFolder = f.folder;
     f.firebirdRegistryFolderExists = true;

@@ -27,7 +27,7 @@ void SimulatedWindows::Create(const ServiceDefinition& d) {
     if (servicesMarkedForDeletion.count(d.name)) throw ServiceMarkedForDeletion(MarkedForDeletion, 1072);
     if (services.count(d.name)) throw PlatformError("Określona usługa już istnieje.", 1073);
     services[d.name] = ServiceStatus{ServiceState::Stopped, 0, 0};
-    serviceConfigs[d.name] = ServiceConfig{d.displayName, d.commandLine, d.startType, 272};
+    serviceConfigs[d.name] = ServiceConfig{d.displayName, d.commandLine, d.startType, d.serviceType};
 }
 
 bool SimulatedWindows::Delete(const std::string& name) {
