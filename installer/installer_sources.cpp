@@ -48,14 +48,13 @@ void InstallerAcquisition::RemoveLeftover(const std::string& path) {
 // takes the installer's name. A copy that is not the maker's file is started
 // only when somebody at the machine says so: the unattended way's fixed
 // answer is No. A source that cannot be copied or read counts as absent.
-InstallerAcquisition::SourceOutcome InstallerAcquisition::StartCheckedCopy(const std::string& source,
-                                                                             const std::string& switches) {
+InstallerAcquisition::SourceResult InstallerAcquisition::CheckedCopy(const std::string& source) {
     const std::string target = InstallerFolder() + "\\" + InstallerFileName;
     const std::string partial = target + InstallerPartialSuffix;
     RemoveLeftover(partial);
     if (!platform_.files.CopyFileOver(source, partial)) {
         RemoveLeftover(partial);
-        return SourceOutcome::Absent;
+        return {};
     }
     std::unique_ptr<HeldFile> held;
     std::string digest;
@@ -65,7 +64,7 @@ InstallerAcquisition::SourceOutcome InstallerAcquisition::StartCheckedCopy(const
     } catch (const PlatformError&) {
         held.reset();
         RemoveLeftover(partial);
-        return SourceOutcome::Absent;
+        return {};
     }
     if (!SameDigest(digest, InstallerSha256) &&
         Ask(platform_.messages,
@@ -73,7 +72,7 @@ InstallerAcquisition::SourceOutcome InstallerAcquisition::StartCheckedCopy(const
             {source}) != mb::IdYes) {
         held.reset();
         RemoveLeftover(partial);
-        return SourceOutcome::Refused;
+        return {SourceOutcome::Refused, nullptr};
     }
     try {
         held->RenameTo(target);
@@ -83,6 +82,5 @@ InstallerAcquisition::SourceOutcome InstallerAcquisition::StartCheckedCopy(const
         throw InstallerError("Nie można przygotować instalatora serwera Firebird do uruchomienia.\r" +
                              std::string(e.what()));
     }
-    held->Start(switches);
-    return SourceOutcome::Started;
+    return {SourceOutcome::Found, std::move(held)};
 }
