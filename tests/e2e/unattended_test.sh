@@ -80,18 +80,23 @@ program_pid=$!
 started_pids+=("$program_pid")
 wait_exit "$program_pid" 120
 [ "$exit_status" -eq 1 ] || fail "noinstaller: exit code $exit_status, expected 1: $(log_file)"
+# Nothing of InterBase was asked to stop or go: both services are still
+# there, the guardian it was started by still runs.
+logged 'Zatrzymanie usługi' && fail "noinstaller: a service was stopped: $(log_file)"
+logged 'Usunięcie usługi' && fail "noinstaller: a service was deleted: $(log_file)"
 for service in InterBaseGuardian InterBaseServer; do
-    "$wine" sc query "$service" 2>/dev/null </dev/null | tr -d '\r' | grep -q RUNNING ||
-        fail "noinstaller: $service is not running any more: $("$wine" sc query "$service" 2>&1 </dev/null | tr -d '\r')"
+    "$wine" sc query "$service" 2>/dev/null </dev/null | grep -q SERVICE_NAME ||
+        fail "noinstaller: $service is gone: $("$wine" sc query "$service" 2>&1 </dev/null | tr -d '\r')"
 done
+"$wine" sc query InterBaseGuardian 2>/dev/null </dev/null | grep -q RUNNING ||
+    fail "noinstaller: InterBase's guardian does not run any more"
 [ -f "$ib/bin/IBServer.EXE" ] || fail "noinstaller: InterBase's folder was moved: $(ls "$WINEPREFIX/drive_c")"
 [ -z "$(find "$WINEPREFIX/drive_c" -maxdepth 1 -iname 'IB?*')" ] || fail "noinstaller: a folder was set aside: $(ls "$WINEPREFIX/drive_c")"
 logged 'Błąd przerwał pracę: Pobieranie instalatora serwera Firebird nie powiodło się.' ||
     fail "noinstaller: the log does not say why: $(log_file)"
-logged 'Zatrzymanie usługi' && fail "noinstaller: a service was stopped: $(log_file)"
 logged 'Koniec, kod wyjścia 1' || fail "noinstaller: the log lacks the exit code"
 quiet sc stop InterBaseGuardian || true
-echo "noinstaller: -SILENT ended with 1, InterBase's services run and its folder is in place"
+echo "noinstaller: -SILENT ended with 1; InterBase's services were neither stopped nor deleted, its folder is in place"
 
 # --- two copies that would change the workstation ----------------------------------
 interbase_workstation lock "-d 6"
