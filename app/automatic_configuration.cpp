@@ -2,6 +2,7 @@
 // stopped InterBase, asking first.
 #include "app/uMain.h"
 #include "server/firebird_layout.h"
+#include "installer/installer.h"
 #include "view/questions.h"
 
 
@@ -24,17 +25,34 @@ void TfrmMain::btnZatwierdzClick() {
         if (firebirdInstalled()) {
             if (ask(Question::StopInterBase)) SwitchServer(true);
         } else if (ask(Question::StopInterBaseAndInstall)) {
-            // The installer runs even when a warning of the switch was declined.
-            SwitchServer(false);
-            rUtlClick();
+            SwitchAndInstall();
         }
         RefreshStatus();
     } else if (!FSerwerInfo->IsFirebirdRunning()) {
         if (firebirdInstalled()) {
             if (ask(Question::StartFirebird)) SwitchServer(true);
         } else if (ask(Question::InstallFirebird)) {
-            SwitchServer(false);
-            rUtlClick();
+            SwitchAndInstall();
         }
     }
+}
+
+// The installer runs even when a warning of the switch was declined. In the
+// window and -AUTO a person answers each step in the old order; unattended,
+// nothing changes until an installer that may start is held.
+void TfrmMain::SwitchAndInstall() {
+    if (!InstallerBeforeSwitch) {
+        SwitchServer(false);
+        rUtlClick();
+        return;
+    }
+    const ChangeScope change(*this);
+    if (!change) return;
+    std::unique_ptr<HeldFile> installer = installer_.ObtainInstaller();
+    if (!installer)
+        throw InstallerError(
+            "Nie ma sprawdzonego instalatora serwera Firebird: serwer InterBase pozostaje bez zmian.");
+    SwitchServer(false);
+    installer->Start(UnattendedSwitches.empty() ? std::string(InstallerSwitches) : UnattendedSwitches);
+    RefreshStatus();
 }

@@ -17,10 +17,23 @@ std::string Upper(std::string text) {
     return text;
 }
 
+// How long the argument's leading dash is: "-", "--", "/", or an en or em
+// dash as a document's editor puts one in place of "-" (UTF-8); 0 for none.
+std::size_t DashLength(const std::string& argument) {
+    if (argument.rfind("--", 0) == 0) return 2;
+    if (argument.rfind("\xE2\x80\x93", 0) == 0 || argument.rfind("\xE2\x80\x94", 0) == 0) return 3;
+    if (!argument.empty() && (argument[0] == '-' || argument[0] == '/')) return 1;
+    return 0;
+}
+
+// A switch pasted or typed with another dash means the same switch: read as
+// one, it does what was asked instead of ending at once or opening a window
+// nobody sees.
 Switch Recognise(const std::string& argument) {
     Switch s;
-    if (argument.size() < 2 || (argument[0] != '-' && argument[0] != '/')) return s;
-    const std::string body = argument.substr(1);
+    const std::size_t dash = DashLength(argument);
+    if (dash == 0 || argument.size() <= dash) return s;
+    const std::string body = argument.substr(dash);
     const std::size_t equals = body.find('=');
     const std::string name = Upper(body.substr(0, equals));
     if (equals != std::string::npos) {

@@ -102,8 +102,14 @@ int RunSilent(TfrmMain& form, Platform& platform, ActionLog& log, VerdictLog& ve
         WaitForFirebirdServer(form, log);
         form.RefreshStatus();
         verdicts.WriteNow(form.LastDiagnosis(), "Ostatnia diagnoza");
-        if (silent.restartRequired) return ExitRestartRequired;
-        return form.LastVerdictOk() ? ExitConfigured : ExitProblemRemains;
+        // "Restart needed" speaks for a workstation with nothing else wrong:
+        // a problem that remains is the run's answer, the restart a note.
+        if (!form.LastVerdictOk()) {
+            if (silent.restartRequired)
+                log.Write("Po usunięciu problemu wymagane jest także ponowne uruchomienie komputera");
+            return ExitProblemRemains;
+        }
+        return silent.restartRequired ? ExitRestartRequired : ExitConfigured;
     } catch (const InstallerEndsRun& end) {
         return end.exitCode;
     }
@@ -126,8 +132,18 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
     StatusReport report;
     report.version = ProgramVersion();
     std::optional<Diagnosis> diagnosis;
+    bool partFailed = false;
     try {
         report.computer = platform.session.ComputerName();
+    } catch (const std::exception& e) {
+        // The diagnosis still runs: on standard output, or to a file named
+        // by the path, the report needs no name of the computer.
+        report.computer.clear();
+        partFailed = true;
+        report.error = std::string("Nie można odczytać nazwy komputera: ") + e.what();
+        log.Write(*report.error);
+    }
+    try {
         const LocalTime now = platform.session.Now();
         report.time = IsoLocalTime(now, false);
         report.timeUtc = IsoUtcTime(UtcSeconds(now));
@@ -136,11 +152,10 @@ int RunStatus(const CommandLine& command, Platform& platform, ActionLog& log, Ve
         diagnosis = DiagnoseWithoutChanges(platform, &platform.network);
         verdicts.Observe(diagnosis);
     } catch (const std::exception& e) {
-        report.error = e.what();
+        report.error = (report.error ? *report.error + "; " : std::string()) + e.what();
         log.Write(std::string("Diagnoza nie powiodła się: ") + e.what());
     }
     if (diagnosis) DescribeDiagnosis(*diagnosis, report);
-    bool partFailed = false;
     try {
         report.ipv4 = platform.system.LocalHostAddresses();
     } catch (const std::exception& e) {
@@ -186,6 +201,7 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
     case RunMode::Silent:
         silent->installerOnCd = [&] { return InstallerOnCd(form, logged.platform()); };
         form.UnattendedSwitches = silent->InstallerSwitches();
+        form.InstallerBeforeSwitch = true;
         return RunSilent(form, logged.platform(), log, verdicts, *silent);
     case RunMode::Automatic:
         return RunAutomaticAlone(form, logged.platform().messages);
@@ -218,6 +234,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, Platform& platform
             exitCode = RunStatus(command, platform, log, verdicts);
         } else if (command.mode == RunMode::Summary) {
             exitCode = RunSummary(command, platform, log);
+        } else if (command.mode != RunMode::Silent && !platform.session.InteractiveDesktop()) {
+            // The window and -AUTO's boxes would wait for somebody who is not
+            // there, and the deployment tool with them.
+            log.Write(std::string("Brak pulpitu interaktywnego (konto SYSTEM albo sesja usług): ") +
+                      (command.mode == RunMode::Automatic ? "-AUTO zadaje pytania" : "okno programu") +
+                      " nie zostanie otwarte, nic nie zostało zmienione");
         } else {
             exitCode = RunConfiguring(command, platform, log, verdicts, runWindow, onFormCreated);
         }

@@ -64,7 +64,7 @@ InstallerOutcome JudgeInstaller(const std::string& file, const ProgramExit& exit
     if (!exit.finished)
         return {true, ExitFailed, false,
                 installer + " nie zakończył pracy w ciągu " + std::to_string(waitedMs / 60'000) +
-                    " minut; pozostaje uruchomiony, praca przerwana"};
+                    " minut od startu programu; praca przerwana"};
     const std::string ended = installer + " zakończył pracę z kodem " + std::to_string(exit.exitCode);
     if (exit.exitCode == RestartNeededBeforeInstall)
         return {true, ExitRestartRequired, false,

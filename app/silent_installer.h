@@ -24,10 +24,11 @@ struct InstallerOutcome {
     std::string logLine;
 };
 
-// What the run makes of the installer at `file`, waited for `waitedMs`:
+// What the run makes of the installer at `file`, waited for until `waitedMs`
+// from the run's start:
 // finished with 0 the run goes on (to end asking for a restart when its log
 // says one is needed); the code of "a restart is needed before installing"
 // ends it asking for the restart; any other code, or an installer still
-// running (it is left to run), ends it as failed.
+// running (for its caller to end), ends it as failed.
 InstallerOutcome JudgeInstaller(const std::string& file, const ProgramExit& exit,
                                 const std::optional<std::string>& setupLog, std::uint32_t waitedMs);

@@ -1,6 +1,9 @@
 #include "app/silent_platform.h"
 
+#include <algorithm>
+
 #include "app/forwarding_held_file.h"
+#include "app/program_run.h"
 #include "app/silent_installer.h"
 #include "platform/errors.h"
 #include "platform/message_box.h"
@@ -31,7 +34,32 @@ int SilentAnswer(Question question, const std::function<bool()>& installerOnCd) 
 }
 
 SilentPlatform::SilentPlatform(const Platform& inner, ActionLog& log)
-    : inner_(inner), log_(log), platform_(Platform::Of(*this, inner_)) {}
+    : inner_(inner),
+      log_(log),
+      deadline_(inner_.system.MonotonicMilliseconds() + SilentRunBoundMs),
+      platform_(Platform::Of(*this, inner_)) {}
+
+std::uint32_t SilentPlatform::RemainingMs() {
+    const std::uint64_t now = inner_.system.MonotonicMilliseconds();
+    return now >= deadline_ ? 0 : static_cast<std::uint32_t>(deadline_ - now);
+}
+
+void SilentPlatform::EndAtTheBound() {
+    log_.Write("Minęło " + std::to_string(SilentRunBoundMs / 60'000) +
+               " minut od startu programu: praca przerwana, zanim skończył ją system uruchamiający");
+    throw InstallerEndsRun{ExitFailed};
+}
+
+void SilentPlatform::Pause(unsigned milliseconds) {
+    const std::uint32_t remaining = RemainingMs();
+    if (remaining == 0) EndAtTheBound();
+    inner_.system.Pause(std::min<std::uint32_t>(milliseconds, remaining));
+}
+
+void SilentPlatform::ProcessMessages() {
+    if (RemainingMs() == 0) EndAtTheBound();
+    inner_.pump.ProcessMessages();
+}
 
 // A box that is no named question is information or an error: OK; a
 // question no name covers is declined, nothing is done on a guess.
@@ -48,14 +76,15 @@ void SilentPlatform::SetProgress(int) {}
 void SilentPlatform::Hide() {}
 
 void SilentPlatform::Open(const std::string& file, const std::string& parameters) {
-    const ProgramExit exit = inner_.programWaits.StartAndWait(file, parameters, SilentInstallerWaitMs);
+    const std::uint32_t bound = RemainingMs();
+    const ProgramExit exit = inner_.programWaits.StartAndWait(file, parameters, bound);
     if (exit.finished) {
         lastInstallerExit = exit.exitCode;
         log_.Write("Instalator " + file + " zakończył pracę z kodem " + std::to_string(exit.exitCode));
     } else {
         lastInstallerExit.reset();
-        log_.Write("Instalator " + file + " nie zakończył pracy w ciągu " +
-                   std::to_string(SilentInstallerWaitMs / 60'000) + " minut; dalej bez czekania");
+        log_.Write("Instalator " + file + " nie zakończył pracy w ciągu " + std::to_string(SilentRunBoundMs / 60'000) +
+                   " minut od startu programu; dalej bez czekania");
     }
 }
 
@@ -85,8 +114,10 @@ void SilentPlatform::SetAsideSetupLog() {
     }
 }
 
+// An installer still running at the run's bound is ended with every program
+// it started: nothing is left running that nobody tracks.
 void SilentPlatform::JudgeEnd(const std::string& file, RunningProgram& running) {
-    const ProgramExit exit = running.Wait(SilentInstallerWaitMs);
+    const ProgramExit exit = running.Wait(RemainingMs());
     lastInstallerExit.reset();
     if (exit.finished) lastInstallerExit = exit.exitCode;
     std::optional<std::string> setupLog;
@@ -97,7 +128,15 @@ void SilentPlatform::JudgeEnd(const std::string& file, RunningProgram& running) 
             log_.Write("Nie można odczytać dziennika instalatora " + setupLogPath_ + ": " + e.what());
         }
     }
-    const InstallerOutcome outcome = JudgeInstaller(file, exit, setupLog, SilentInstallerWaitMs);
+    InstallerOutcome outcome = JudgeInstaller(file, exit, setupLog, SilentRunBoundMs);
+    if (!exit.finished) {
+        try {
+            running.EndTree();
+            outcome.logLine += "; zakończono go razem z programami, które uruchomił";
+        } catch (const PlatformError& e) {
+            outcome.logLine += std::string("; nie można go zakończyć: ") + e.what();
+        }
+    }
     log_.Write(outcome.logLine);
     if (outcome.restartRequired) restartRequired = true;
     if (outcome.endsRun) throw InstallerEndsRun{outcome.exitCode};

@@ -73,6 +73,11 @@ void RenameOverRetrying(Platform& platform, const std::string& from, const std::
 // reached is an error, and nothing is written anywhere else.
 std::string StatusReportFile(Platform& platform, const std::string& path, const std::string& computer) {
     if (EndsWithJson(path)) return path;
+    // A report named by nobody's computer would be every such computer's,
+    // each overwriting the last.
+    if (computer.empty())
+        throw PlatformError("nazwa komputera jest nieznana, a od niej pochodzi nazwa raportu w folderze \"" + path +
+                            "\"; raportu nie zapisano");
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':') folder.pop_back();
     if (!platform.files.DirectoryExists(folder))

@@ -5,7 +5,8 @@
 
 // Where -STATUS=PATH writes: PATH itself when it ends with ".json" (any
 // letter case), otherwise COMPUTER.json in the folder PATH, which must exist
-// (PlatformError saying so when it does not or cannot be reached).
+// (PlatformError saying so when it does not or cannot be reached, or when the
+// computer's name is empty: unknown).
 std::string StatusReportFile(Platform& platform, const std::string& path, const std::string& computer);
 
 // Writes the report to `target` whole: a new temporary file beside it (never

@@ -120,6 +120,8 @@ public:
     void btnFindClick();
 
     bool SwitchServer(bool CreateServices);
+    // The switch to a Firebird that is not installed yet, and its installer.
+    void SwitchAndInstall();
     void RenameDirectoryAside(const std::string& Directory);
 
     void ExtractResourceToFile(const std::string& ResName, const std::string& FileName);
@@ -137,6 +139,10 @@ public:
     void IdHTTPWork(TWorkMode AWorkMode, std::int64_t AWorkCount);
     std::string& InstallerSha256 = installer_.InstallerSha256;
     std::string& UnattendedSwitches = installer_.UnattendedSwitches;
+    // Nobody answers the steps of the main button: the installer is obtained
+    // and checked before anything is switched away from InterBase, so a run
+    // that finds none leaves the workstation as it was.
+    bool InstallerBeforeSwitch = false;
 
     std::string AddTrailingBackslash(const std::string& S);
     std::string GetTempDirectory();

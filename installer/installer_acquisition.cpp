@@ -42,36 +42,42 @@ void InstallerAcquisition::rUtlClick() {
             return;
         switches = InstallerRepairSwitches;
     }
-    if (platform_.files.FileExists(InstallerFileName) &&
-        StartCheckedCopy(platform_.files.FullLongPath(InstallerFileName), switches) == SourceOutcome::Started)
-        return;
-    // What an earlier run checked and kept is started before anything is
-    // looked for again.
-    if (auto kept = HoldVerifiedInstaller(InstallerFolder() + "\\" + InstallerFileName)) {
-        kept->Start(switches);
-        owner_.refreshStatus();
-        return;
+    const Obtained obtained = Obtain();
+    if (obtained.held) obtained.held->Start(switches);
+    if (!obtained.fromCurrentFolder) owner_.refreshStatus();
+}
+
+std::unique_ptr<HeldFile> InstallerAcquisition::ObtainInstaller() { return Obtain().held; }
+
+InstallerAcquisition::Obtained InstallerAcquisition::Obtain() {
+    if (platform_.files.FileExists(InstallerFileName)) {
+        SourceResult here = CheckedCopy(platform_.files.FullLongPath(InstallerFileName));
+        if (here.held) return {std::move(here.held), true};
     }
+    // What an earlier run checked and kept comes before anything is looked
+    // for again.
+    if (auto kept = HoldVerifiedInstaller(InstallerFolder() + "\\" + InstallerFileName)) return {std::move(kept)};
     const std::string inTemp = GetTempDirectory() + InstallerFileName;
-    if (platform_.files.FileExists(inTemp) && StartCheckedCopy(inTemp, switches) == SourceOutcome::Started) {
-        owner_.refreshStatus();
-        return;
+    if (platform_.files.FileExists(inTemp)) {
+        SourceResult temp = CheckedCopy(inTemp);
+        if (temp.held) return {std::move(temp.held)};
     }
     // A CD whose installer was refused leaves the download to be offered.
-    if (Ask(platform_.messages, Question::InstallerOnCd) != mb::IdYes ||
-        SearchCdDrives(switches) == SourceOutcome::Refused) {
-        if (Ask(platform_.messages, Question::DownloadInstaller) == mb::IdYes)
-            DownloadInstaller(switches);
+    if (Ask(platform_.messages, Question::InstallerOnCd) == mb::IdYes) {
+        SourceResult cd = SearchCdDrives();
+        if (cd.held) return {std::move(cd.held)};
+        if (cd.outcome != SourceOutcome::Refused) return {};
     }
-    owner_.refreshStatus();
+    if (Ask(platform_.messages, Question::DownloadInstaller) == mb::IdYes) return {DownloadInstaller()};
+    return {};
 }
 
 std::string InstallerAcquisition::GetTempDirectory() { return WithTrailingBackslash(platform_.system.TempPath()); }
 
-// One installer per click: the first CD whose installer starts ends the
-// search (a second copy could not take the name of the one running).
-InstallerAcquisition::SourceOutcome InstallerAcquisition::SearchCdDrives(const std::string& switches) {
-    SourceOutcome outcome = SourceOutcome::Absent;
+// One installer per click: the first CD whose installer may start ends the
+// search (a second copy could not take the name of the one held).
+InstallerAcquisition::SourceResult InstallerAcquisition::SearchCdDrives() {
+    SourceResult result;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::string root = std::string(1, letter) + ":\\";
         if (platform_.drives.DriveType(root) != drive::CdRom) continue;
@@ -83,11 +89,11 @@ InstallerAcquisition::SourceOutcome InstallerAcquisition::SearchCdDrives(const s
             cdSearchEnds_.reset();
         }
         if (found.empty() || !platform_.files.FileExists(found)) continue;
-        const SourceOutcome copy = StartCheckedCopy(found, switches);
-        if (copy == SourceOutcome::Started) return copy;
-        if (copy == SourceOutcome::Refused) outcome = copy;
+        SourceResult copy = CheckedCopy(found);
+        if (copy.held) return copy;
+        if (copy.outcome == SourceOutcome::Refused) result.outcome = copy.outcome;
     }
-    return outcome;
+    return result;
 }
 
 bool InstallerAcquisition::CdSearchTimeUp() {

@@ -33,6 +33,11 @@ public:
     InstallerAcquisition& operator=(const InstallerAcquisition&) = delete;
 
     void rUtlClick();
+    // The installer from the first place that has one that may start (the
+    // maker's file, or one a person accepted), held and checked but not
+    // started; none when no place has one. The places are tried and asked
+    // about as the link does.
+    std::unique_ptr<HeldFile> ObtainInstaller();
     void FindInstaller(const std::string& Dir, std::string& Found);
     void GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port);
     void IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax);
@@ -58,16 +63,25 @@ public:
 
 private:
     // What became of one place the installer was looked for.
-    enum class SourceOutcome { Started, Absent, Refused };
+    enum class SourceOutcome { Found, Absent, Refused };
+    struct SourceResult {
+        SourceOutcome outcome = SourceOutcome::Absent;
+        std::unique_ptr<HeldFile> held;  // when found
+    };
+    struct Obtained {
+        std::unique_ptr<HeldFile> held;
+        bool fromCurrentFolder = false;
+    };
 
     std::string InstallerFolder();
     std::unique_ptr<HeldFile> HoldVerifiedInstaller(const std::string& path);
-    SourceOutcome StartCheckedCopy(const std::string& source, const std::string& switches);
+    Obtained Obtain();
+    SourceResult CheckedCopy(const std::string& source);
     void RemoveLeftover(const std::string& path);
-    SourceOutcome SearchCdDrives(const std::string& switches);
+    SourceResult SearchCdDrives();
     bool CdSearchTimeUp();
     ProxyChoice ChooseProxy(const std::string& url);
-    void DownloadInstaller(const std::string& switches);
+    std::unique_ptr<HeldFile> DownloadInstaller();
     std::optional<std::vector<std::uint8_t>> FetchInstaller();
     std::unique_ptr<HeldFile> SaveVerifiedInstaller(const std::vector<std::uint8_t>& body,
                                                     const std::string& target);

@@ -78,8 +78,8 @@ void InstallerAcquisition::DownloadWaiting() {
 
 // Nothing downloaded is started unless it is the maker's file, byte for byte:
 // with no digest to compare against, the download does not even begin. A
-// download the user cancels leaves nothing and starts nothing.
-void InstallerAcquisition::DownloadInstaller(const std::string& switches) {
+// download the user cancels leaves nothing and gives nothing to start.
+std::unique_ptr<HeldFile> InstallerAcquisition::DownloadInstaller() {
     if (InstallerSha256.empty())
         throw InstallerError(
             "Nie można sprawdzić instalatora serwera Firebird pobranego z internetu: w programie brak "
@@ -88,8 +88,8 @@ void InstallerAcquisition::DownloadInstaller(const std::string& switches) {
     // A copy that did not verify stays out of the way whatever happens next.
     if (platform_.files.FileExists(target)) platform_.files.RemoveFile(target);
     const std::optional<std::vector<std::uint8_t>> body = FetchInstaller();
-    if (!body) return;
-    SaveVerifiedInstaller(*body, target)->Start(switches);
+    if (!body) return nullptr;
+    return SaveVerifiedInstaller(*body, target);
 }
 
 std::optional<std::vector<std::uint8_t>> InstallerAcquisition::FetchInstaller() {

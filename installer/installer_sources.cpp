@@ -56,8 +56,7 @@ void InstallerAcquisition::RemoveLeftover(const std::string& path) {
 // mounted image reads as a CD), counts as absent. Only the bytes are copied,
 // so a read-only source leaves no read-only copy behind; the digest is of
 // the bytes as they were read from the source's one handle.
-InstallerAcquisition::SourceOutcome InstallerAcquisition::StartCheckedCopy(const std::string& source,
-                                                                             const std::string& switches) {
+InstallerAcquisition::SourceResult InstallerAcquisition::CheckedCopy(const std::string& source) {
     const std::string target = InstallerFolder() + "\\" + InstallerFileName;
     const std::string partial = target + InstallerPartialSuffix;
     RemoveLeftover(partial);
@@ -65,7 +64,7 @@ InstallerAcquisition::SourceOutcome InstallerAcquisition::StartCheckedCopy(const
     try {
         digest = platform_.files.CopyToNewFile(source, partial, MaxInstallerBytes);
     } catch (const PlatformError&) {
-        return SourceOutcome::Absent;
+        return {};
     }
     std::unique_ptr<HeldFile> held;
     try {
@@ -73,7 +72,7 @@ InstallerAcquisition::SourceOutcome InstallerAcquisition::StartCheckedCopy(const
     } catch (const PlatformError&) {
         held.reset();
         RemoveLeftover(partial);
-        return SourceOutcome::Absent;
+        return {};
     }
     if (!SameDigest(digest, InstallerSha256) &&
         Ask(platform_.messages,
@@ -81,7 +80,7 @@ InstallerAcquisition::SourceOutcome InstallerAcquisition::StartCheckedCopy(const
             {source}) != mb::IdYes) {
         held.reset();
         RemoveLeftover(partial);
-        return SourceOutcome::Refused;
+        return {SourceOutcome::Refused, nullptr};
     }
     try {
         held->RenameTo(target);
@@ -91,6 +90,5 @@ InstallerAcquisition::SourceOutcome InstallerAcquisition::StartCheckedCopy(const
         throw InstallerError("Nie można przygotować instalatora serwera Firebird do uruchomienia.\r" +
                              std::string(e.what()));
     }
-    held->Start(switches);
-    return SourceOutcome::Started;
+    return {SourceOutcome::Found, std::move(held)};
 }

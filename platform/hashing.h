@@ -19,10 +19,14 @@ public:
     // Starts the held file as a program with these parameters, with the
     // folder it lies in as the program's current folder, and returns once
     // its process exists; PlatformError with the system's text when it
-    // cannot be started. The file stays held until that program ends, even
-    // once this object and the returned one are gone (an owner in the
-    // background lets it go), so it cannot be replaced while it runs. Once
-    // started, the held file serves no other call.
+    // cannot be started, or when the file is no longer the one held and read.
+    // From the start the file is held only for reading, shared for reading,
+    // so that the program can open its own file as installers do; it stays
+    // held so until that program ends, even once this object and the
+    // returned one are gone (an owner in the background lets it go), so it
+    // cannot be replaced while it runs. The program and whatever it starts
+    // can be ended together through the returned object. Once started, the
+    // held file serves no other call.
     virtual std::unique_ptr<RunningProgram> Start(const std::string& parameters) = 0;
 };
 

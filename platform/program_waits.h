@@ -14,6 +14,9 @@ public:
     // Waits for its end, at most `timeoutMs`; a program still running then
     // keeps running. PlatformError when its state cannot be read.
     virtual ProgramExit Wait(std::uint32_t timeoutMs) = 0;
+    // Ends it together with every program it started that still runs, and
+    // returns once it has ended; PlatformError when the system refuses.
+    virtual void EndTree() = 0;
 };
 
 // Starting a program and waiting for it, for the ways of running in which

@@ -28,6 +28,10 @@ public:
     // Whether the process runs with the administrators' full token.
     virtual bool Elevated() = 0;
     virtual std::string ComputerName() = 0;
+    // Whether the run has a desktop somebody can see (a visible window
+    // station): not so for SYSTEM at startup or in a service's session,
+    // where a window would wait for ever. True when it cannot be told.
+    virtual bool InteractiveDesktop() = 0;
     // Writes the bytes unchanged to the standard output the program was given
     // (a redirected handle, or the console of the process that started it);
     // PlatformError when there is none or the write fails.

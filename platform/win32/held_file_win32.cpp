@@ -41,6 +41,13 @@ std::wstring FinalPath(HANDLE file, const std::string& path) {
     }
 }
 
+// The name as the file system takes it, whatever its length.
+std::wstring ExtendedPath(const std::wstring& name) {
+    if (name.rfind(L"\\\\?\\", 0) == 0) return name;
+    if (name.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + name.substr(2);
+    return L"\\\\?\\" + name;
+}
+
 unique_process Duplicate(HANDLE process) {
     HANDLE copy = nullptr;
     if (!DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
@@ -48,9 +55,12 @@ unique_process Duplicate(HANDLE process) {
     return unique_process(copy);
 }
 
+using unique_job = unique_process;  // a job object closes as any kernel object
+
+// The program and, through its job, every program it starts: ended together.
 class Win32RunningProgram final : public RunningProgram {
 public:
-    explicit Win32RunningProgram(unique_process process) : process_(std::move(process)) {}
+    Win32RunningProgram(unique_process process, unique_job job) : process_(std::move(process)), job_(std::move(job)) {}
     ProgramExit Wait(std::uint32_t timeoutMs) override {
         if (!process_) return ProgramExit{};  // the shell gave no process to wait for
         const DWORD waited = WaitForSingleObject(process_.get(), timeoutMs);
@@ -60,10 +70,31 @@ public:
         if (!GetExitCodeProcess(process_.get(), &code)) ThrowLastError();
         return ProgramExit{true, code};
     }
+    void EndTree() override {
+        constexpr UINT Ended = 1;
+        if (job_) {
+            if (!TerminateJobObject(job_.get(), Ended)) ThrowLastError();
+        } else if (process_ && !TerminateProcess(process_.get(), Ended) &&
+                   WaitForSingleObject(process_.get(), 0) != WAIT_OBJECT_0) {
+            ThrowLastError();
+        }
+        // Termination is asynchronous: the file stays held until it is done.
+        if (process_) WaitForSingleObject(process_.get(), 5000);
+    }
 
 private:
     unique_process process_;
+    unique_job job_;
 };
+
+// A job the started program and its own programs belong to. None when the
+// system refuses one (a program already in a job that allows no other on
+// Windows 7): the program alone can still be ended then.
+unique_job JobFor(HANDLE process) {
+    unique_job job(CreateJobObjectW(nullptr, nullptr));
+    if (!job || !AssignProcessToJobObject(job.get(), process)) return unique_job();
+    return job;
+}
 
 // The folder the program starts in: the one it lies in ("C:\" for a root).
 std::wstring FolderOf(const std::wstring& file) {
@@ -78,12 +109,31 @@ bool CreateProcessRetrying(const std::wstring& file, std::vector<wchar_t>& line,
                            STARTUPINFOW& startup, PROCESS_INFORMATION& started) {
     constexpr int Attempts = 3;
     for (int attempt = 1;; ++attempt) {
-        if (CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                           &started))
+        if (CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                           folder.c_str(), &startup, &started))
             return true;
         if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == Attempts) return false;
         Sleep(100);
     }
+}
+
+// The file's identity on its volume: the same after a rename, different
+// for any other file put under its name.
+struct FileIdentity {
+    DWORD volume = 0, high = 0, low = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+BY_HANDLE_FILE_INFORMATION InformationOf(HANDLE file, const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info))
+        ThrowFileError("Nie można odczytać atrybutów pliku \"" + path + "\".", GetLastError());
+    return info;
+}
+
+FileIdentity IdentityOf(HANDLE file, const std::string& path) {
+    const BY_HANDLE_FILE_INFORMATION info = InformationOf(file, path);
+    return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
 class Win32HeldFile final : public HeldFile {
@@ -91,15 +141,15 @@ public:
     Win32HeldFile(unique_file file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
 
     std::string Sha256() override {
-        LARGE_INTEGER start{};
-        if (!SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN))
-            ThrowFileError("Błąd odczytu pliku \"" + path_ + "\".", GetLastError());
-        return Sha256OfHandle(file_.get(), path_);
+        if (!file_) throw PlatformError("Program \"" + path_ + "\" został już uruchomiony.");
+        digest_ = DigestThrough(file_.get());
+        return digest_;
     }
 
     // Renamed through the handle: the file renamed is the one held, and a
     // link of the new name is replaced, not followed.
     void RenameTo(const std::string& path) override {
+        if (!file_) throw PlatformError("Program \"" + path_ + "\" został już uruchomiony.");
         const std::wstring name = Widen(path);
         std::vector<std::byte> buffer(offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t));
         auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -113,14 +163,19 @@ public:
         path_ = path;
     }
 
-    // CreateProcess opens the image sharing reading and deletion, which the
-    // held handle allows; the shell is asked only when the system wants the
-    // elevation prompt. Either returns once the process exists. The handle
-    // then goes to an owner in the background that lets it go when the
-    // process ends, whoever waits for it or not.
+    // The program is started holding its file by a handle it can live with:
+    // an installer's loader opens its own file for reading and shares only
+    // reading, which any handle with delete access makes fail. CreateProcess
+    // opens the image sharing reading, which that handle allows; the shell is
+    // asked only when the system wants the elevation prompt. Either returns
+    // once the process exists, in a job of its own so that it can be ended
+    // with whatever it started. The handle then goes to an owner in the
+    // background that lets it go when the process ends, whoever waits for it
+    // or not.
     std::unique_ptr<RunningProgram> Start(const std::string& parameters) override {
         if (!file_) throw PlatformError("Program \"" + path_ + "\" został już uruchomiony.");
-        const std::wstring file = FinalPath(file_.get(), path_);
+        unique_file reader = ReadingHold();
+        const std::wstring file = FinalPath(reader.get(), path_);
         const std::wstring folder = FolderOf(file);
         std::wstring line = L"\"" + file + L"\" " + Widen(parameters);
         std::vector<wchar_t> buffer(line.begin(), line.end());
@@ -131,9 +186,18 @@ public:
         startup.wShowWindow = SW_SHOWNORMAL;
         PROCESS_INFORMATION started{};
         unique_process process;
+        unique_job job;
         if (CreateProcessRetrying(file, buffer, folder, startup, started)) {
             process.reset(started.hProcess);
             unique_process thread(started.hThread);
+            // Into its job before its first instruction, so that nothing it
+            // starts escapes.
+            job = JobFor(process.get());
+            if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+                const DWORD code = GetLastError();
+                TerminateProcess(process.get(), 1);
+                ThrowFileError("Nie można uruchomić programu \"" + path_ + "\".", code);
+            }
         } else {
             const DWORD code = GetLastError();
             if (code != ElevationRequired) ThrowFileError("Nie można uruchomić programu \"" + path_ + "\".", code);
@@ -150,19 +214,49 @@ public:
             if (!ShellExecuteExW(&shell))
                 ThrowFileError("Nie można uruchomić programu \"" + path_ + "\".", GetLastError());
             process.reset(shell.hProcess);
+            // Already running: what it started before this line stays outside.
+            if (process) job = JobFor(process.get());
         }
         if (process) {
-            std::thread([held = std::move(file_), running = Duplicate(process.get())] {
+            std::thread([held = std::move(reader), running = Duplicate(process.get())] {
                 WaitForSingleObject(running.get(), INFINITE);
             }).detach();
         }
-        file_.reset();
-        return std::make_unique<Win32RunningProgram>(std::move(process));
+        return std::make_unique<Win32RunningProgram>(std::move(process), std::move(job));
     }
 
 private:
+    std::string DigestThrough(HANDLE file) {
+        LARGE_INTEGER start{};
+        if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+            ThrowFileError("Błąd odczytu pliku \"" + path_ + "\".", GetLastError());
+        return Sha256OfHandle(file, path_);
+    }
+
+    // The delete handle gives way to one with read access that shares only
+    // reading: it still keeps everybody from writing, renaming or deleting
+    // the file. The two cannot be open together, so the new one must find
+    // the very file held (its identity on the volume) with the bytes that
+    // were hashed; anything else is refused and started nowhere.
+    unique_file ReadingHold() {
+        const std::wstring name = FinalPath(file_.get(), path_);
+        const FileIdentity held = IdentityOf(file_.get(), path_);
+        file_.reset();
+        unique_file reader(CreateFileW(ExtendedPath(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
+                                       nullptr));
+        if (!reader) ThrowFileError("Nie można otworzyć pliku \"" + path_ + "\" do uruchomienia.", GetLastError());
+        const BY_HANDLE_FILE_INFORMATION info = InformationOf(reader.get(), path_);
+        const FileIdentity found{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+        if (!(found == held) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+            (!digest_.empty() && DigestThrough(reader.get()) != digest_))
+            throw PlatformError("Plik \"" + path_ + "\" został podmieniony lub zmieniony po sprawdzeniu: nie zostanie uruchomiony.");
+        return reader;
+    }
+
     unique_file file_;
     std::string path_;
+    std::string digest_;  // of the bytes read through the hold, when asked for
 };
 }  // namespace
 

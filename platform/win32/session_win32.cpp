@@ -105,6 +105,13 @@ std::string Win32Session::ComputerName() {
     return Narrow(std::wstring_view(name, size));
 }
 
+bool Win32Session::InteractiveDesktop() {
+    USEROBJECTFLAGS flags{};
+    const HWINSTA station = GetProcessWindowStation();
+    if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr)) return true;
+    return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
 // A windowed program has a standard output only when its starter gave it
 // one; otherwise the console of the process that started it is borrowed.
 void Win32Session::WriteStandardOutput(const std::string& bytes) {

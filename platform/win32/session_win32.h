@@ -8,6 +8,7 @@ public:
     std::string UserName() override;
     bool Elevated() override;
     std::string ComputerName() override;
+    bool InteractiveDesktop() override;
     void WriteStandardOutput(const std::string& bytes) override;
     std::unique_ptr<MachineLock> AcquireMachineLock(const std::string& name, unsigned timeoutMs) override;
 };

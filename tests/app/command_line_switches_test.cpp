@@ -48,6 +48,22 @@ TEST(CommandLineSwitches, EveryShapeOfArgumentsInOneTable) {
         {{"/log=C:\\a.log", "/Silent"}, RunMode::Silent, std::nullopt, "C:\\a.log"},
         {{"-LOG=D:\\x", "-STATUS=E:\\"}, RunMode::Status, "E:\\", "D:\\x"},
         {{"-AUTO", "-LOG=C:\\a.log"}, RunMode::Automatic, std::nullopt, "C:\\a.log"},
+        // A switch written with another dash is that switch: "--", "/", an
+        // en or em dash a document's editor put in place of "-".
+        {{"--SILENT"}, RunMode::Silent},
+        {{"\u2013SILENT"}, RunMode::Silent},
+        {{"\u2014silent"}, RunMode::Silent},
+        {{"--AUTO"}, RunMode::Automatic},
+        {{"\u2013AUTO"}, RunMode::Automatic},
+        {{"--STATUS=C:\\reports\\"}, RunMode::Status, "C:\\reports\\"},
+        {{"\u2014STATUS"}, RunMode::Status},
+        {{"--SILENT", "\u2013LOG=C:\\a.log"}, RunMode::Silent, std::nullopt, "C:\\a.log"},
+        // Other dashes and doubled ones are nobody's switch.
+        {{"---SILENT"}, RunMode::ExitAtOnce},
+        {{"\u2212SILENT"}, RunMode::ExitAtOnce},
+        {{"--"}, RunMode::ExitAtOnce},
+        {{"\u2013"}, RunMode::ExitAtOnce},
+        {{"-", "SILENT"}, RunMode::Window},
         // Wrong forms and switches that exclude each other.
         {{"-STATUS="}, RunMode::InvalidArguments},
         {{"-LOG"}, RunMode::InvalidArguments},

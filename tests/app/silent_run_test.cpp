@@ -100,7 +100,9 @@ TEST(SilentRun, EveryRowOfTheDecisionTable) {
             ASSERT_EQ(w.session.waitedPrograms.size(), 1u);
             EXPECT_EQ(w.session.waitedPrograms[0].file, InAdmin);
             EXPECT_EQ(w.session.waitedPrograms[0].parameters, SilentSwitches);
-            EXPECT_EQ(w.session.waitedPrograms[0].timeoutMs, 9u * 60 * 1000);
+            // What is left of the run's nine minutes.
+            EXPECT_LE(w.session.waitedPrograms[0].timeoutMs, 9u * 60 * 1000);
+            EXPECT_GT(w.session.waitedPrograms[0].timeoutMs, 8u * 60 * 1000);
             ASSERT_EQ(w.startedPrograms.size(), 1u);  // through the hold, never by name
             EXPECT_EQ(w.startedPrograms[0].folder, "C:\\ProgramData\\Ustawnik\\instalator");
             EXPECT_FALSE(w.Held(InAdmin));  // let go once it ended
@@ -153,14 +155,15 @@ TEST(SilentRun, AnErrorThatStopsTheRunEndsWithOneAndItsTextInTheLog) {
     InstallerInCurrentFolder(w);
     // Firebird's key cannot be created: the switch stops at its first write.
     w.refusedRegistryWrites["software\\firebird project\\firebird server\\instances"] = "Odmowa dostępu.";
-    EXPECT_EQ(RunSilent(w), 1);
+    EXPECT_EQ(RunSilent(w, KnowsTheInstaller), 1);
     EXPECT_TRUE(w.shownBoxes.empty());
     EXPECT_TRUE(Logged(w, "Błąd przerwał pracę: Odmowa dostępu."));
 }
 
 // The installer's end decides the run: 0 goes on to the last diagnosis, a
 // restart it asks for ends with 3010, anything else (or an installer still
-// running after nine minutes, left to run) with 1.
+// running nine minutes after the start, then ended with what it started)
+// with 1.
 TEST(SilentRun, TheInstallersEndDecidesTheRun) {
     struct Case {
         const char* name;
@@ -180,7 +183,9 @@ TEST(SilentRun, TheInstallersEndDecidesTheRun) {
          " zakończył pracę z kodem 8 (instalacji nie można wykonać przed ponownym uruchomieniem komputera); "
          "wymagane ponowne uruchomienie komputera",
          false},
-        {"still running", {false, 0}, nullptr, 1, " nie zakończył pracy w ciągu 9 minut; pozostaje uruchomiony",
+        {"still running", {false, 0}, nullptr, 1,
+         " nie zakończył pracy w ciągu 9 minut od startu programu; praca przerwana; zakończono go razem z "
+         "programami, które uruchomił",
          false},
     };
     for (const Case& c : cases) {
@@ -203,9 +208,145 @@ TEST(SilentRun, TheInstallersEndDecidesTheRun) {
         EXPECT_EQ(Logged(w, "Ostatnia diagnoza"), c.lastDiagnosis);
         EXPECT_TRUE(Logged(w, "Koniec, kod wyjścia " + std::to_string(c.exitCode)));
         EXPECT_FALSE(Logged(w, "Błąd przerwał pracę"));
-        EXPECT_EQ(w.Held(InAdmin), !c.exit.finished);  // left running, still held
+        EXPECT_FALSE(w.Held(InAdmin));  // ended, or ended by the run
+        EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "EndTree " + InAdmin), c.exit.finished ? 0 : 1);
     }
 }
+
+// Unattended, the installer is found and checked before anything of
+// InterBase changes: with none that may start, InterBase's services and
+// folder stay as they were and the run ends with 1, saying why.
+TEST(SilentRun, WithoutAVerifiedInstallerInterBaseStaysAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(SimulatedWindows&)> setUp;
+        bool buildKnowsDigest;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no digest in the build, nothing anywhere", [](SimulatedWindows&) {}, false,
+         "Błąd przerwał pracę: Nie można sprawdzić instalatora serwera Firebird pobranego z internetu"},
+        {"no network", [](SimulatedWindows& w) { w.httpAnswer.unreachable = true; }, true,
+         "Błąd przerwał pracę: Pobieranie instalatora serwera Firebird nie powiodło się."},
+        {"a foreign file in the current folder, no digest",
+         [](SimulatedWindows& w) { w.AddFileInFolders("firebird-2.5.1.exe", std::vector<std::uint8_t>(10, 1)); },
+         false, "Błąd przerwał pracę: Nie można sprawdzić instalatora"},
+        {"a foreign file on the CD, the download refused",
+         [](SimulatedWindows& w) {
+             w.driveTypes['D'] = 5;
+             w.AddFileInFolders("D:\firebird-2.5.1.exe", std::vector<std::uint8_t>(10, 1));
+             w.httpAnswer.body = std::vector<std::uint8_t>(10, 2);
+         },
+         true, "Błąd przerwał pracę: Pobrany plik nie jest instalatorem serwera Firebird"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        RunInterBaseServices(w);
+        c.setUp(w);
+        EXPECT_EQ(RunSilent(w, c.buildKnowsDigest ? KnowsTheInstaller : [](TfrmMain& f) { f.InstallerSha256.clear(); }),
+                  1);
+        EXPECT_TRUE(Logged(w, c.logged)) << c.logged;
+        EXPECT_EQ(w.services.at(InterBaseServer).state, ServiceState::Running);
+        EXPECT_EQ(w.services.at(InterBaseGuardian).state, ServiceState::Running);
+        EXPECT_TRUE(w.DirectoryExists(InterBaseDir));
+        for (const std::string& call : w.calls) {
+            EXPECT_NE(call.rfind("StopService ", 0), 0u) << call;
+            EXPECT_NE(call.rfind("DeleteService ", 0), 0u) << call;
+            EXPECT_NE(call.rfind("RenameDirectory ", 0), 0u) << call;
+        }
+        EXPECT_TRUE(w.session.waitedPrograms.empty());
+        EXPECT_TRUE(w.startedPrograms.empty());
+    }
+}
+
+// The order when one is there: checked and held, then InterBase switched
+// away from, then the installer started from that same hold.
+TEST(SilentRun, TheInstallerIsHeldBeforeInterBaseIsStopped) {
+    SimulatedWindows w;
+    EmbedPayloads(w);
+    RunInterBaseServices(w);
+    InstallerInCurrentFolder(w);
+    InstallerInstallsFirebird(w);
+    GuardianStartsServer(w);
+    EXPECT_EQ(RunSilent(w, KnowsTheInstaller), 0);
+    const auto first = [&](const std::string& start) {
+        return std::find_if(w.calls.begin(), w.calls.end(), [&](const std::string& call) { return call.rfind(start, 0) == 0; }) -
+               w.calls.begin();
+    };
+    EXPECT_LT(first("HeldRename "), first("StopService " + InterBaseServer));
+    EXPECT_LT(first("StopService " + InterBaseServer), first("HeldStart " + InAdmin));
+    EXPECT_EQ(std::count_if(w.calls.begin(), w.calls.end(), [](const std::string& call) { return call.rfind("Hold ", 0) == 0; }),
+              1);
+}
+
+// One bound for the whole run, nine minutes from its start: what the
+// download and the services' waits took is not the installer's to wait.
+TEST(SilentRun, NineMinutesFromTheStartBoundTheWholeRun) {
+    {
+        SCOPED_TRACE("the installer gets what is left");
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        w.httpAnswer.body = Installer;
+        w.slowCalls["HttpGet"] = 5 * 60 * 1000;  // the download takes five minutes
+        InstallerInstallsFirebird(w);
+        EXPECT_EQ(RunSilent(w, KnowsTheInstaller), 0);
+        ASSERT_EQ(w.session.waitedPrograms.size(), 1u);
+        EXPECT_LE(w.session.waitedPrograms[0].timeoutMs, 4u * 60 * 1000);
+        EXPECT_GT(w.session.waitedPrograms[0].timeoutMs, 3u * 60 * 1000);
+    }
+    {
+        SCOPED_TRACE("a download still running at the bound");
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        RunInterBaseServices(w);
+        w.httpAnswer.body = Installer;
+        w.httpAnswer.pieceSize = 10;
+        w.slowCalls["HttpGet"] = 9 * 60 * 1000;
+        EXPECT_EQ(RunSilent(w, KnowsTheInstaller), 1);
+        EXPECT_TRUE(Logged(w, "Minęło 9 minut od startu programu: praca przerwana"));
+        EXPECT_TRUE(w.session.waitedPrograms.empty());
+        EXPECT_EQ(w.services.at(InterBaseServer).state, ServiceState::Running);
+        EXPECT_TRUE(Logged(w, "Koniec, kod wyjścia 1"));
+    }
+    {
+        SCOPED_TRACE("a service still starting at the bound");
+        SimulatedWindows w;
+        InterBaseRunsFirebirdInstalled(w);
+        w.serviceStartsAlso.clear();  // the guardian never gets its server going
+        w.slowCalls["StartService"] = 9 * 60 * 1000;  // a service manager that hardly answers
+        EXPECT_EQ(RunSilent(w), 1);
+        EXPECT_LE(std::count_if(w.calls.begin(), w.calls.end(),
+                                [](const std::string& call) { return call.rfind("StartService ", 0) == 0; }),
+                  1);
+        EXPECT_TRUE(Logged(w, "Minęło 9 minut od startu programu: praca przerwana"));
+    }
+}
+
+// "Restart needed" only speaks for a workstation with nothing else wrong:
+// otherwise the problem's code, and the log says the restart is owed too.
+TEST(SilentRun, ARestartIsTheAnswerOnlyWhenNothingElseIsWrong) {
+    for (const bool problemRemains : {false, true}) {
+        SCOPED_TRACE(problemRemains ? "a problem remains" : "nothing else");
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        InstallerInCurrentFolder(w);
+        w.session.whileProgramRuns = [&](const SimulatedSession::WaitedProgram&) {
+            InstallFirebird(w);
+            AddService(w, FirebirdGuardian, "\"" + FirebirdDir + "\\bin\\FBGuard.EXE\" -s", 2, ServiceState::Running);
+            // Its server left stopped: a problem the run does not mend.
+            AddService(w, FirebirdServer, "\"" + FirebirdDir + "\\bin\\FBServer.EXE\" -s -g", 3,
+                       problemRemains ? ServiceState::Stopped : ServiceState::Running);
+            ClientLibrary(w, ServerVersion);
+            w.session.logFiles[SetupLog] = "Need to restart Windows? Yes\r\n";
+        };
+        const int code = RunSilent(w, KnowsTheInstaller);
+        EXPECT_EQ(code, problemRemains ? 2 : 3010);
+        EXPECT_EQ(Logged(w, "Po usunięciu problemu wymagane jest także ponowne uruchomienie komputera"), problemRemains);
+    }
+}
+
 
 // A log that an earlier installer left is set aside, so it cannot speak for
 // this one; its switches name the log's place, quoted when it holds blanks.

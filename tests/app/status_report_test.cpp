@@ -155,6 +155,49 @@ TEST(StatusSwitch, AFolderReceivesComputerNameJsonThroughATemporaryFileRenamedOv
     }
 }
 
+// Without the computer's name a report in a folder would be named by nobody
+// and overwrite every other such computer's: nothing is written there, the
+// run ends with 1 and says why. A named file and standard output need no name.
+TEST(StatusSwitch, AnUnknownComputerNameWritesNoReportIntoAFolder) {
+    struct Case {
+        std::string argument;
+        int exitCode;
+        std::string written;  // empty: nothing
+    } cases[] = {
+        {"-STATUS=C:\\Raporty\\", 1, ""},
+        {"-STATUS=C:\\Raporty", 1, ""},
+        {"-STATUS=C:\\Raporty\\stan.json", 1, "C:\\Raporty\\stan.json"},
+        {"-STATUS", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        InstallFirebird(w);
+        RunFirebird(w);
+        ClientLibrary(w, ServerVersion);
+        w.AddDirectory("C:\\Raporty");
+        w.session.computerNameError = "Przepełnienie buforu.";
+        w.calls.clear();
+        EXPECT_EQ(RunStatus(w, {c.argument}), c.exitCode);
+        const auto lines = w.session.LogLines("C:\\ProgramData\\Ustawnik\\Ustawnik.log");
+        const auto logged = [&](const std::string& text) {
+            return std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        };
+        EXPECT_TRUE(logged("Nie można odczytać nazwy komputera: Przepełnienie buforu."));
+        EXPECT_FALSE(w.FileExists("C:\\Raporty\\.json"));
+        if (c.argument == "-STATUS") {
+            EXPECT_TRUE(Has(w.session.standardOutput, "\"verdict\": \"OK\""));
+        } else if (c.written.empty()) {
+            EXPECT_TRUE(logged("Nie można zapisać raportu: nazwa komputera jest nieznana"));
+            for (const std::string& call : w.calls) EXPECT_NE(call.rfind("CreateNewFile", 0), 0u) << call;
+        } else {
+            EXPECT_TRUE(w.FileExists(c.written));
+        }
+    }
+}
+
 TEST(StatusSwitch, AReportThatCannotBeWrittenLeavesNoHalfFileAndEndsWithOne) {
     SimulatedWindows w;
     EmbedPayloads(w);

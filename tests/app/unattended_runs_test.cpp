@@ -49,6 +49,48 @@ TEST(UnattendedRuns, RefusedArgumentsNeverOpenTheWindowAndNameTheirReason) {
     EXPECT_TRUE(w.calls.empty());
 }
 
+// With nobody's desktop (SYSTEM at startup, a service's session) a window
+// would wait for ever: where one would open, the run ends with 87 and says
+// why; the ways without a window run as ever.
+TEST(UnattendedRuns, WithoutAnInteractiveDesktopNoWindowOpens) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {{}, 87, " OKNO Brak pulpitu interaktywnego (konto SYSTEM albo sesja usług): okno programu nie zostanie otwarte"},
+        {{"-", "SILENT"}, 87, " OKNO Brak pulpitu interaktywnego"},
+        {{"a", "b"}, 87, " OKNO Brak pulpitu interaktywnego"},
+        {{"-LOG=C:\\x.log"}, 87, " OKNO Brak pulpitu interaktywnego"},
+        {{"-AUTO"}, 87, " AUTO Brak pulpitu interaktywnego (konto SYSTEM albo sesja usług): -AUTO zadaje pytania"},
+        {{"/q"}, 0, " ARGUMENTY Nieznany argument \"/q\": koniec bez zmian"},
+        {{"\u2013silent"}, 0, " SILENT Koniec, kod wyjścia 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
+        SimulatedWindows w;
+        InstallFirebird(w);
+        RunFirebird(w);
+        ClientLibrary(w, ServerVersion);
+        w.session.interactiveDesktop = false;
+        bool window = false;
+        EXPECT_EQ(RunWith(w, c.arguments, &window), c.exitCode);
+        EXPECT_FALSE(window);
+        EXPECT_TRUE(w.shownBoxes.empty());
+        const std::string log = c.arguments.size() == 1 && c.arguments[0] == "-LOG=C:\\x.log" ? "C:\\x.log" : DefaultLog;
+        const Lines lines = w.session.LogLines(log);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(c.logged) != std::string::npos; }))
+            << c.logged;
+    }
+    // With a desktop, the same window opens.
+    SimulatedWindows w;
+    bool window = false;
+    EXPECT_EQ(RunWith(w, {}, &window), 0);
+    EXPECT_TRUE(window);
+}
+
 // Every platform call of each unattended way failing in turn: nothing
 // escapes to a box, no box is shown, and the log ends with the exit code.
 TEST(UnattendedRuns, NoErrorEverEscapesToABox) {

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # The Firebird installer end to end, on a workstation with nothing installed,
-# in fresh copies of the test prefix:
+# in fresh copies of the test prefix. The stand-in opens its own file for
+# reading, sharing only reading, as the real installer's loader does, and
+# records its switches only once that open succeeded:
+#   current   the maker's installer in the program's current folder: the
+#             link; its checked copy in the administrators' folder runs
 #   cd        two drive letters mapped as CD-ROM drives, each holding the
 #             installer stand-in in a nested folder: the link, Yes to the CD
 #             question; the first drive's copy, checked in the
@@ -77,6 +81,21 @@ temp_installer() {
 
 cd_question="Serwer Firebird może być uruchomiony z płyty CD lub z internetu."
 download_question="Czy chcesz pobrać serwer Firebird z internetu?"
+
+# --- the installer in the current folder -----------------------------------------
+workstation current
+mkdir -p "$work/current"
+cp "$standin" "$work/current/firebird-2.5.1.exe"
+(cd "$work/current" && exec "$wine" "$ustawnik_exe" >"$work/current.out" 2>"$work/current.err" </dev/null) &
+program_pid=$!
+started_pids+=("$program_pid")
+wait_for_main_window 30
+wintool link "$title" "Uruchom instalator serwera Firebird" || fail "current: cannot click the link"
+wait_records 1 20
+[ "$(records)" = "$admin\\firebird-2.5.1.exe	/SILENT /COPYFBCLIENT" ] || fail "current: started $(records)"
+cmp -s "$standin" "$work/current/firebird-2.5.1.exe" || fail "current: the file in the current folder changed"
+close_window
+echo "current: the installer's checked copy ran and could open its own file"
 
 # --- two CD-ROM drives --------------------------------------------------------
 workstation cd

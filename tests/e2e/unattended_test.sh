@@ -5,6 +5,11 @@
 #              no window of the program ever appears
 #   share      -STATUS=FOLDER where the folder is not there (a share not up at
 #              boot) ends with 1 and writes nothing anywhere
+#   lookalike  --STATUS=FOLDER and an en dash before STATUS are read as
+#              -STATUS=FOLDER: the report is written there
+#   noinstaller  InterBase running as its services, no Firebird, no installer
+#              anywhere and the download's proxy refusing: -SILENT ends with 1
+#              and InterBase's services and folder are as they were
 #   lock       a second -SILENT while the first switches (InterBase's service
 #              slow to stop) ends at once with 1618; the first ends with 0
 #   unattended_test.sh WINTOOL.EXE USTAWNIK.EXE FIXTURES_DIR
@@ -39,6 +44,59 @@ after=$(cd "$drive_c" && find . -maxdepth 1 | sort)
 logged 'Nie można zapisać raportu: folder "C:\raporty" nie istnieje albo jest niedostępny' ||
     fail "share: the log does not say why: $(log_file)"
 echo "share: -STATUS=C:\\raporty (missing) ended with 1, nothing written"
+
+# --- switches with another dash -----------------------------------------------------
+mkdir -p "$drive_c/raporty"
+for argument in '--STATUS=C:\raporty\' $'\xe2\x80\x93STATUS=C:\\raporty\\'; do
+    rm -f "$drive_c/raporty/"*
+    start_ustawnik lookalike "$argument"
+    wait_exit "$program_pid" 60
+    [ -n "$(find "$drive_c/raporty" -name '*.json' -size +0)" ] ||
+        fail "lookalike: $argument wrote no report (exit $exit_status): $(log_file | tail -n 3)"
+done
+echo "lookalike: --STATUS= and an en dash wrote the report"
+
+# --- no installer to be had ------------------------------------------------------------
+fresh_prefix noinstaller
+firewall 0xffff 6:3050
+ib="$WINEPREFIX/drive_c/IB"
+mkdir -p "$ib/bin"
+cp "$fixtures/IBServer.EXE" "$fixtures/IBGuard.EXE" "$ib/bin/"
+quiet reg add 'HKLM\Software\Borland\InterBase\CurrentVersion' /v RootDirectory /d 'C:\IB\' /f
+quiet reg add 'HKLM\Software\Borland\InterBase\CurrentVersion' /v ServerDirectory /d 'C:\IB\bin\' /f
+quiet sc create InterBaseGuardian binPath= "\"C:\\IB\\bin\\IBGuard.EXE\" -s -t 300" start= auto
+quiet sc create InterBaseServer binPath= "\"C:\\IB\\bin\\IBServer.EXE\" -s -g -t 300" start= demand
+quiet sc start InterBaseGuardian
+wait_running noinstaller InterBaseServer
+# The user's proxy names a loopback port where nothing listens: the download
+# fails at once, and nothing leaves the machine.
+closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+internet='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
+quiet reg add "$internet" /v ProxyServer /d "127.0.0.1:$closed_port" /f
+quiet reg add "$internet" /v ProxyEnable /t REG_DWORD /d 1 /f
+mkdir -p "$work/empty"
+(cd "$work/empty" && exec "$wine" "$ustawnik_exe" -SILENT >"$work/noinstaller.out" 2>"$work/noinstaller.err" </dev/null) &
+program_pid=$!
+started_pids+=("$program_pid")
+wait_exit "$program_pid" 120
+[ "$exit_status" -eq 1 ] || fail "noinstaller: exit code $exit_status, expected 1: $(log_file)"
+# Nothing of InterBase was asked to stop or go: both services are still
+# there, the guardian it was started by still runs.
+logged 'Zatrzymanie usługi' && fail "noinstaller: a service was stopped: $(log_file)"
+logged 'Usunięcie usługi' && fail "noinstaller: a service was deleted: $(log_file)"
+for service in InterBaseGuardian InterBaseServer; do
+    "$wine" sc query "$service" 2>/dev/null </dev/null | grep -q SERVICE_NAME ||
+        fail "noinstaller: $service is gone: $("$wine" sc query "$service" 2>&1 </dev/null | tr -d '\r')"
+done
+"$wine" sc query InterBaseGuardian 2>/dev/null </dev/null | grep -q RUNNING ||
+    fail "noinstaller: InterBase's guardian does not run any more"
+[ -f "$ib/bin/IBServer.EXE" ] || fail "noinstaller: InterBase's folder was moved: $(ls "$WINEPREFIX/drive_c")"
+[ -z "$(find "$WINEPREFIX/drive_c" -maxdepth 1 -iname 'IB?*')" ] || fail "noinstaller: a folder was set aside: $(ls "$WINEPREFIX/drive_c")"
+logged 'Błąd przerwał pracę: Pobieranie instalatora serwera Firebird nie powiodło się.' ||
+    fail "noinstaller: the log does not say why: $(log_file)"
+logged 'Koniec, kod wyjścia 1' || fail "noinstaller: the log lacks the exit code"
+quiet sc stop InterBaseGuardian || true
+echo "noinstaller: -SILENT ended with 1; InterBase's services were neither stopped nor deleted, its folder is in place"
 
 # --- two copies that would change the workstation ----------------------------------
 interbase_workstation lock "-d 6"

@@ -174,7 +174,12 @@ public:
     ProgramExit Wait(std::uint32_t timeoutMs) override {
         const ProgramExit exit = w_.session.WaitFor(file_, parameters_, timeoutMs);
         if (exit.finished) w_.EndProgram(file_);
+        else w_.clockMilliseconds += timeoutMs;  // waited to its bound
         return exit;
+    }
+    void EndTree() override {
+        w_.calls.push_back("EndTree " + file_);
+        w_.EndProgram(file_);
     }
 
 private:

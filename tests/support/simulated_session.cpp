@@ -52,7 +52,12 @@ LocalTime SimulatedSession::Now() { return now; }
 std::uint32_t SimulatedSession::ProcessId() { return processId; }
 std::string SimulatedSession::UserName() { return userName; }
 bool SimulatedSession::Elevated() { return elevated; }
-std::string SimulatedSession::ComputerName() { return computerName; }
+std::string SimulatedSession::ComputerName() {
+    if (computerNameError) throw PlatformError(*computerNameError);
+    return computerName;
+}
+
+bool SimulatedSession::InteractiveDesktop() { return interactiveDesktop; }
 
 void SimulatedSession::WriteStandardOutput(const std::string& bytes) {
     if (standardOutputError) throw PlatformError(*standardOutputError);

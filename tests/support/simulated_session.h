@@ -40,6 +40,8 @@ public:
     std::string userName = "FIRMA\\admin";
     bool elevated = true;
     std::string computerName = "STANOWISKO-07";
+    std::optional<std::string> computerNameError;  // the name cannot be read
+    bool interactiveDesktop = true;
     std::string standardOutput;
     std::optional<std::string> standardOutputError;
 
@@ -75,6 +77,7 @@ public:
     std::string UserName() override;
     bool Elevated() override;
     std::string ComputerName() override;
+    bool InteractiveDesktop() override;
     void WriteStandardOutput(const std::string& bytes) override;
     std::unique_ptr<MachineLock> AcquireMachineLock(const std::string& name, unsigned timeoutMs) override;
     std::string TemporaryFolder() override;

@@ -90,6 +90,15 @@ TEST_F(SystemTest, FactsAboutThisMachine) {
 }
 
 // The waits' clock counts the time that passed, pauses and calls alike.
+// The test prefix's window station is the visible WinSta0; SYSTEM's at
+// startup and a service's are not (shown natively through the simulation).
+TEST_F(SystemTest, ThisSessionHasAnInteractiveDesktop) {
+    EXPECT_TRUE(platform.session.InteractiveDesktop());
+    USEROBJECTFLAGS flags{};
+    ASSERT_TRUE(GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof flags, nullptr));
+    EXPECT_TRUE(flags.dwFlags & WSF_VISIBLE);
+}
+
 TEST_F(SystemTest, TheMonotonicClockFollowsThePauses) {
     const std::uint64_t start = platform.system.MonotonicMilliseconds();
     platform.system.Pause(60);

@@ -145,6 +145,99 @@ TEST_F(HeldInstaller, StartGivesTheProcessAndTheHoldLastsUntilItEnds) {
     EXPECT_TRUE(win32test::WaitUntil([&] { return DeleteFileW(installer.c_str()) != FALSE; }, 10s));
 }
 
+// The installer's loader opens its own file for reading and shares only
+// reading (the stand-in does the same, and ends with 1 when refused): every
+// way to the start leaves it a hold it can live with, which still keeps
+// everybody else from changing the file while it runs.
+struct HeldStartCase {
+    const char* name;
+    bool renamed;  // from the name it was checked under
+    bool hashed;   // its digest read through the hold first
+};
+
+class HeldStart : public HeldInstaller, public ::testing::WithParamInterface<HeldStartCase> {};
+
+TEST_P(HeldStart, TheInstallerOpensItsOwnFileAndNobodyElseChangesIt) {
+    const HeldStartCase c = GetParam();
+    std::wstring checked = installer;
+    if (c.renamed) {
+        checked = installer + L".part";
+        ASSERT_TRUE(MoveFileW(installer.c_str(), checked.c_str()));
+    }
+    auto held = hashing.Hold(Narrow(checked));
+    if (c.hashed) {
+        ASSERT_EQ(held->Sha256(), USTAWNIK_DOWNLOAD_STANDIN_SHA256);
+    }
+    if (c.renamed) held->RenameTo(Narrow(installer));
+    std::unique_ptr<RunningProgram> running;
+    {
+        const EnvironmentFor runFor(L"USTAWNIK_INSTALLER_RUN_MS", L"3000");
+        running = held->Start("/SP-");
+    }
+    held.reset();
+    ASSERT_TRUE(win32test::WaitUntil([&] { return !ReadWholeFile(record).empty(); }, 20s));
+    const std::string line = ReadWholeFile(record);
+    EXPECT_EQ(line.find("cannot open itself"), std::string::npos) << line;
+    EXPECT_NE(line.find("firebird-2.5.1.exe\t/SP-"), std::string::npos) << line;
+
+    const std::wstring q = L"\"" + installer + L"\"";
+    for (const std::wstring& attempt : {L"/c echo planted>> " + q, L"/c del /f /q " + q,
+                                        L"/c move /y \"" + foreign + L"\" " + q}) {
+        SCOPED_TRACE(win32test::Utf8(attempt));
+        RunOtherProcess(attempt);
+        EXPECT_EQ(hashing.FileSha256(Narrow(installer)), USTAWNIK_DOWNLOAD_STANDIN_SHA256);
+    }
+    const ProgramExit exit = running->Wait(20'000);
+    ASSERT_TRUE(exit.finished);
+    EXPECT_EQ(exit.exitCode, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HeldStart,
+                         ::testing::Values(HeldStartCase{"AsFound", false, false},
+                                           HeldStartCase{"AsFoundAndChecked", false, true},
+                                           HeldStartCase{"RenamedAfterItsCheck", true, true},
+                                           HeldStartCase{"RenamedUnchecked", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Proof that the stand-in is a fair judge: a handle with delete access,
+// as the program held the file before, makes it fail as the real one does.
+TEST_F(HeldInstaller, TheStandInCannotOpenItselfBesideADeleteHandle) {
+    unique_file deleter(CreateFileW(installer.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    0, nullptr));
+    ASSERT_TRUE(deleter);
+    win32test::ChildProcess standIn(installer, L"/SP-");
+    ASSERT_TRUE(standIn.WaitForExit(20s));
+    EXPECT_EQ(standIn.ExitCode(), 1u);
+    EXPECT_NE(ReadWholeFile(record).find("cannot open itself: error 32"), std::string::npos) << ReadWholeFile(record);
+}
+
+// An installer that never ends, and the helper it started: both are ended
+// through the job they were started in, and the file is free again.
+TEST_F(HeldInstaller, EndingTheTreeEndsTheProgramAndWhatItStarted) {
+    std::unique_ptr<RunningProgram> running;
+    {
+        const EnvironmentFor runFor(L"USTAWNIK_INSTALLER_RUN_MS", L"-1");
+        const EnvironmentFor child(L"USTAWNIK_INSTALLER_CHILD", L"1");
+        running = hashing.Hold(Narrow(installer))->Start("/VERYSILENT");
+    }
+    DWORD childId = 0;
+    ASSERT_TRUE(win32test::WaitUntil([&] {
+        const std::string text = ReadWholeFile(record);
+        const auto at = text.find("\tchild ");
+        if (at != std::string::npos) childId = static_cast<DWORD>(std::stoul(text.substr(at + 7)));
+        return childId != 0;
+    }, 20s)) << ReadWholeFile(record);
+    unique_process child(OpenProcess(SYNCHRONIZE, FALSE, childId));
+    ASSERT_TRUE(child);
+    EXPECT_FALSE(running->Wait(200).finished);
+
+    running->EndTree();
+    const ProgramExit exit = running->Wait(0);
+    EXPECT_TRUE(exit.finished);
+    EXPECT_EQ(WaitForSingleObject(child.get(), 10'000), WAIT_OBJECT_0);
+    EXPECT_TRUE(win32test::WaitUntil([&] { return DeleteFileW(installer.c_str()) != FALSE; }, 10s));
+}
+
 TEST_F(HeldInstaller, MissingFilesAndFoldersAreRefused) {
     EXPECT_THROW(hashing.Hold(Narrow(folder.Path() + L"\\missing.exe")), PlatformError);
     EXPECT_THROW(hashing.Hold(Narrow(folder.Path())), PlatformError);
