@@ -94,6 +94,13 @@ std::string MadeAt(const LocalTime& t) {
 
 std::string RowId(std::size_t i) { return "w-" + std::to_string(i); }
 
+// The Polish plural after a number: 1 "stanowisko", 2-4 (not 12-14)
+// "stanowiska", the rest "stanowisk".
+const char* Plural(std::size_t n, const char* one, const char* few, const char* many) {
+    if (n == 1) return one;
+    return n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14) ? few : many;
+}
+
 // A computer's name linking to its row.
 void NameLink(Page& page, const Fleet& fleet, std::size_t i) {
     page << "<a href=\"#" << RowId(i) << "\">";
@@ -179,7 +186,9 @@ void Header(Page& page, const Fleet& fleet, const PageContext& c) {
 
 void NameList(Page& page, const Fleet& fleet, const std::vector<std::size_t>& indices) {
     const bool fold = indices.size() > NamesOpen;
-    if (fold) page << "<details><summary>" << static_cast<int>(indices.size()) << " stanowisk</summary>";
+    if (fold)
+        page << "<details><summary>" << static_cast<int>(indices.size()) << " "
+             << Plural(indices.size(), "stanowisko", "stanowiska", "stanowisk") << "</summary>";
     for (std::size_t i = 0; i < indices.size() && i < NamesShown; ++i) {
         if (i) page << ", ";
         NameLink(page, fleet, indices[i]);
@@ -189,10 +198,10 @@ void NameList(Page& page, const Fleet& fleet, const std::vector<std::size_t>& in
     if (fold) page << "</details>";
 }
 
-void Changes(Page& page, const Fleet& fleet) {
-    page << "<section id=\"zmiany\">\n<h2>Zmiany od poprzedniego podsumowania</h2>\n";
+void Changes(Page& out, const Fleet& fleet) {
+    out << "<section id=\"zmiany\">\n<h2>Zmiany od poprzedniego podsumowania</h2>\n";
     if (fleet.firstRun) {
-        page << "<p>To pierwsze podsumowanie w tym folderze wyników (albo zapis poprzedniego był uszkodzony): "
+        out << "<p>To pierwsze podsumowanie w tym folderze wyników (albo zapis poprzedniego był uszkodzony): "
                 "nie ma z czym porównać.</p>\n</section>\n";
         return;
     }
@@ -203,8 +212,9 @@ void Changes(Page& page, const Fleet& fleet) {
                          {"Naprawione", Change::Fixed},
                          {"Zamilkły", Change::WentSilent},
                          {"Nowe stanowiska", Change::New}};
-    page << "<div class=\"changes\">\n";
+    out << "<div class=\"changes\">\n";
     for (const Column& column : columns) {
+        Page page;
         std::vector<std::size_t> indices;
         for (std::size_t i = 0; i < fleet.workstations.size(); ++i)
             if (fleet.workstations[i].change == column.change) indices.push_back(i);
@@ -223,14 +233,17 @@ void Changes(Page& page, const Fleet& fleet) {
             page << "</p>";
         }
         page << "</div>\n";
+        if (!out.Fit(page, ChangesEnd)) out << "<div><h3>" << column.heading << "</h3>\xE2\x80\xA6 (w arkuszu: kolumna Zmiana)</div>\n";
     }
-    page << "</div>\n</section>\n";
+    out << "</div>\n</section>\n";
 }
 
 void Trend(Page& page, const PageContext& c) {
-    page << "<section id=\"trend\">\n<h2>Trend</h2>\n" << HistoryChart(c.history) << "\n<p class=\"note\">Ostatnie "
-         << static_cast<int>(std::min(c.history.size(), ChartRuns)) << " podsumowań (wszystkie w pliku "
-         << HistoryFileName << ").</p>\n</section>\n";
+    const std::size_t runs = std::min(c.history.size(), ChartRuns);
+    page << "<section id=\"trend\">\n<h2>Trend</h2>\n" << HistoryChart(c.history) << "\n<p class=\"note\">"
+         << Plural(runs, "Ostatnie", "Ostatnie", "Ostatnich") << " " << static_cast<int>(runs) << " "
+         << Plural(runs, "podsumowanie", "podsumowania", "podsumowań") << " (wszystkie w pliku " << HistoryFileName
+         << ").</p>\n</section>\n";
 }
 
 void FindingRows(Page& out, const Fleet& fleet, bool problems) {

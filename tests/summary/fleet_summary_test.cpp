@@ -814,7 +814,7 @@ TEST(FleetTrust, TheHistoryAndItsChart) {
     const std::string chart = Section(one.page, "trend");
     EXPECT_EQ(chart.find("<polyline"), std::string::npos);
     EXPECT_TRUE(Has(chart, "<circle cx=\"376.0\""));
-    EXPECT_TRUE(Has(chart, "Ostatnie 1 podsumowań"));
+    EXPECT_TRUE(Has(chart, "Ostatnie 1 podsumowanie"));
 
     std::vector<HistoryRow> rows;
     for (int i = 0; i < 120; ++i) rows.push_back({Now - (120 - i) * 86400, i, 120 - i, 0, 0, 0, 0});
@@ -828,7 +828,7 @@ TEST(FleetTrust, TheHistoryAndItsChart) {
     const std::string points = trend.substr(line, trend.find('"', line + 8) - line);
     EXPECT_EQ(std::count(points.begin(), points.end(), ','), 90);
     EXPECT_EQ(std::count(trend.begin(), trend.end(), '<') - std::count(trend.begin(), trend.end(), '>'), 0);
-    EXPECT_TRUE(Has(trend, "Ostatnie 90 podsumowań"));
+    EXPECT_TRUE(Has(trend, "Ostatnich 90 podsumowań"));
     for (const char* forbidden : {"<script", "<foreignObject", "href", " on"}) EXPECT_FALSE(Has(trend, forbidden)) << forbidden;
 }
 
