@@ -4,7 +4,7 @@
 #include <cctype>
 
 namespace {
-enum class Kind { Auto, Silent, Status, Log, Summary, Stale, Unknown };
+enum class Kind { Auto, Silent, Status, Log, Summary, Stale, Out, Expected, Unknown };
 
 struct Switch {
     Kind kind = Kind::Unknown;
@@ -46,6 +46,8 @@ Switch Recognise(const std::string& argument) {
     else if (name == "LOG") s.kind = Kind::Log;
     else if (name == "SUMMARY") s.kind = Kind::Summary;
     else if (name == "STALE") s.kind = Kind::Stale;
+    else if (name == "OUT") s.kind = Kind::Out;
+    else if (name == "EXPECTED") s.kind = Kind::Expected;
     return s;
 }
 
@@ -112,6 +114,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             result.summaryFolder = s.value;
         }
         switch (s.kind) {
+        case Kind::Out:
+        case Kind::Expected: {
+            const bool out = s.kind == Kind::Out;
+            std::optional<std::string>& value = out ? result.summaryOut : result.expectedFile;
+            if (!s.hasValue || s.value.empty())
+                return Invalid(switches, out ? "przełącznik -OUT wymaga folderu: -OUT=FOLDER"
+                                             : "przełącznik -EXPECTED wymaga pliku: -EXPECTED=PLIK");
+            if (value) return Invalid(switches, out ? "przełącznik -OUT podano więcej niż raz"
+                                                    : "przełącznik -EXPECTED podano więcej niż raz");
+            value = s.value;
+            break;
+        }
         case Kind::Stale:
             if (staleDays) return Invalid(switches, "przełącznik -STALE podano więcej niż raz");
             staleDays = StaleDays(s);
@@ -143,6 +157,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     // The age limit belongs to the fleet's page and means nothing elsewhere.
     if (staleDays && mode != Kind::Summary)
         return Invalid(switches, "przełącznik -STALE działa tylko z -SUMMARY=FOLDER");
+    if (result.summaryOut && mode != Kind::Summary)
+        return Invalid(switches, "przełącznik -OUT działa tylko z -SUMMARY=FOLDER");
+    if (result.expectedFile && mode != Kind::Summary)
+        return Invalid(switches, "przełącznik -EXPECTED działa tylko z -SUMMARY=FOLDER");
     if (staleDays) result.staleDays = *staleDays;
     if (!mode) result.mode = RunMode::Window;
     else if (*mode == Kind::Auto) result.mode = RunMode::Automatic;

@@ -22,6 +22,8 @@ struct CommandLine {
     std::optional<std::string> logPath;     // -LOG=PATH; none: the usual place
     std::string summaryFolder;              // -SUMMARY=FOLDER
     int staleDays = 7;                      // -STALE=DAYS, beside -SUMMARY only
+    std::optional<std::string> summaryOut;  // -OUT=FOLDER, beside -SUMMARY only; none: the reports' folder
+    std::optional<std::string> expectedFile;  // -EXPECTED=FILE, beside -SUMMARY only
     std::string invalidReason;              // why the arguments were refused
     std::string unknownArgument;            // the one argument that ended the run at once
 };

@@ -3,9 +3,13 @@
 #include "app/command_line.h"
 #include "platform/platform.h"
 
-// -SUMMARY=FOLDER: the reports in FOLDER made into FOLDER\index.html and
-// FOLDER\stanowiska.csv, each written whole through a temporary file; nothing
-// on the workstation changes. Returns the exit code: 0 when every workstation
-// is OK, 2 when any is not (or a file could not be read), 1 when the folder
-// cannot be read or the page or the sheet cannot be written.
+// -SUMMARY=FOLDER: the reports in FOLDER made into index.html, stanowiska.csv
+// and pominiete.csv, with the run's counts appended to historia.csv and its
+// state kept for the next run's "what changed", all in the folder of -OUT
+// (FOLDER itself without it, which the page and the log then warn of); each
+// written whole through a temporary file; nothing on the workstation
+// changes. Returns the exit code: 0 when every workstation is OK, 2 when
+// any is not (or a file could not be read), 1 when the folder cannot be
+// listed, the list of expected computers cannot be read, or any of the
+// files cannot be written (the others still are).
 int RunSummary(const CommandLine& command, Platform& platform, ActionLog& log);

@@ -1,15 +1,26 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace drive {
 constexpr unsigned CdRom = 5;  // DRIVE_CDROM
 }
 
 struct FolderEntry {
+    FolderEntry() = default;
+    FolderEntry(std::string entryName, bool isDirectory, std::uint64_t bytes = 0,
+                std::optional<std::int64_t> lastWrite = std::nullopt)
+        : name(std::move(entryName)), directory(isDirectory), size(bytes), lastWriteUtc(lastWrite) {}
     std::string name;  // as the file system spells it
     bool directory = false;
+    // From the listing itself, at no cost of opening the file: its size, and
+    // its last write by the clock of the machine that holds the folder (for
+    // a share, the file server's), in seconds since 1970-01-01 UTC.
+    std::uint64_t size = 0;
+    std::optional<std::int64_t> lastWriteUtc;
 };
 
 // Drive letters and folder listings, for the search of removable media.
@@ -25,4 +36,10 @@ public:
     // in the file system's order, until the visitor returns false.
     virtual void VisitEntries(const std::string& wildcard,
                               const std::function<bool(const FolderEntry&)>& visit) = 0;
+    // The same entries, for a listing whose end must be known: a wildcard
+    // that matches nothing is an empty listing, but any other failure, at
+    // the start or part-way (a folder that may be written but not listed, a
+    // connection dropped), raises PlatformError with the system's text.
+    virtual void ListEntries(const std::string& wildcard,
+                             const std::function<bool(const FolderEntry&)>& visit) = 0;
 };

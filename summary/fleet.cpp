@@ -1,28 +1,48 @@
 #include "summary/fleet.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+
+#include "summary/report_text.h"
 
 namespace {
-std::string Folded(const std::string& name) {
-    std::string out = name;
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
+// The report's time ahead of its file's (the file server's clock), or, with
+// no file time, ahead of now; a report behind now is only old.
+std::optional<std::int64_t> Skew(const FleetReport& r, std::int64_t now) {
+    if (!r.utc) return std::nullopt;
+    if (r.fileUtc) return *r.utc - *r.fileUtc;
+    return *r.utc > now ? *r.utc - now : 0;
 }
 
-// The newer time wins; a known time beats an unknown one; between equals the
-// file name decides, so that a rerun gives the same page.
-bool Newer(const FleetReport& a, const FleetReport& b) {
-    if (a.utc != b.utc) return a.utc.has_value() && (!b.utc || *a.utc > *b.utc);
+bool ClockWrong(const FleetReport& r, std::int64_t now) {
+    const auto skew = Skew(r, now);
+    return skew && (*skew > MaxClockSkewSeconds || *skew < -MaxClockSkewSeconds);
+}
+
+// When the report was written, as far as it can be trusted: the file
+// server's time when the listing gave it, the report's own otherwise.
+std::optional<std::int64_t> Written(const FleetReport& r) { return r.fileUtc ? r.fileUtc : r.utc; }
+
+// The report to keep of two of one computer: one whose clock can be trusted
+// beats one whose clock cannot (a copy dated a year ahead never wins), then
+// the newer, a known time beating an unknown one; between equals the file
+// name decides, so that a rerun gives the same page.
+bool Newer(const FleetReport& a, const FleetReport& b, std::int64_t now) {
+    const bool aWrong = ClockWrong(a, now), bWrong = ClockWrong(b, now);
+    if (aWrong != bWrong) return !aWrong;
+    const auto ta = Written(a), tb = Written(b);
+    if (ta != tb) return ta.has_value() && (!tb || *ta > *tb);
     return a.file < b.file;
 }
 
-Standing StandingOf(const FleetReport& r, const std::optional<std::int64_t>& age, int staleDays) {
+Standing StandingOf(const FleetReport& r, const std::optional<std::int64_t>& age, std::int64_t now, int staleDays) {
     if (!age || *age > static_cast<std::int64_t>(staleDays) * 86400) return Standing::Stale;
-    if (!r.verdict || r.error) return Standing::Failed;
+    if (ClockWrong(r, now)) return Standing::Clock;
+    // A verdict stands even when part of the diagnosis failed: the error is
+    // shown beside it.
+    if (!r.verdict) return Standing::Failed;
     return *r.verdict == "OK" ? Standing::Ok : Standing::Problem;
 }
 
@@ -39,62 +59,125 @@ void GroupFindings(Fleet& fleet) {
         std::map<std::string, int> texts;
     };
     std::map<std::string, Group> groups;
-    for (const FleetWorkstation& w : fleet.workstations) {
-        // The line that says all is well is a finding of every OK workstation.
-        if (w.report.verdict && *w.report.verdict == "OK") continue;
+    for (std::size_t i = 0; i < fleet.workstations.size(); ++i) {
+        const FleetWorkstation& w = fleet.workstations[i];
+        const bool current = Current(w.standing);
+        if (!current && w.standing != Standing::Stale && w.standing != Standing::Clock) continue;
         std::set<std::string> seen;
         for (const ReportedFinding& f : w.report.findings) {
+            const FindingKind* kind = f.code.empty() ? nullptr : FindFindingKind(f.code);
+            // What is only a fact (all is well, say) is no entry of the ranking;
+            // nor is a line of unknown weight in a report whose verdict is OK.
+            if (kind && kind->severity == FindingSeverity::Information) continue;
+            if (!kind && w.report.verdict && *w.report.verdict == "OK") continue;
             const std::string key = f.code.empty() ? "\x01" + f.text : f.code;
             if (!seen.insert(key).second) continue;
             Group& g = groups[key];
             g.finding.code = f.code;
-            g.finding.computers.push_back(w.report.computer);
-            ++g.texts[f.text];
+            if (kind) {
+                g.finding.title = std::string(kind->title);
+                g.finding.severity = kind->severity;
+                g.finding.action = std::string(kind->action);
+            }
+            if (current) {
+                g.finding.workstations.push_back(i);
+                ++g.texts[f.text];
+            } else {
+                ++g.finding.staleCount;
+            }
         }
     }
     for (auto& [key, g] : groups) {
-        g.finding.text = std::max_element(g.texts.begin(), g.texts.end(), [](const auto& a, const auto& b) {
-                             return a.second < b.second;
-                         })->first;
+        if (g.finding.workstations.empty()) {
+            // Only stale reports have it: not a problem of now, and not ranked.
+            continue;
+        }
+        if (g.finding.title.empty())
+            g.finding.title = std::max_element(g.texts.begin(), g.texts.end(), [](const auto& a, const auto& b) {
+                                  return a.second < b.second;
+                              })->first;
         fleet.findings.push_back(std::move(g.finding));
     }
     std::stable_sort(fleet.findings.begin(), fleet.findings.end(), [](const FindingGroup& a, const FindingGroup& b) {
-        return a.computers.size() > b.computers.size();
+        return std::tuple(a.severity, b.workstations.size()) < std::tuple(b.severity, a.workstations.size());
     });
+}
+
+bool Troubled(Standing s) { return s == Standing::Problem || s == Standing::Failed || s == Standing::Clock; }
+bool Silent(Standing s) { return s == Standing::Stale || s == Standing::Never; }
+
+void Changes(Fleet& fleet, const std::optional<PreviousState>& previous) {
+    fleet.firstRun = !previous.has_value();
+    if (!previous) return;
+    std::set<std::string> now;
+    for (FleetWorkstation& w : fleet.workstations) {
+        now.insert(w.key);
+        const auto it = previous->find(w.key);
+        if (it == previous->end()) {
+            if (w.standing != Standing::Never) w.change = Change::New;
+            continue;
+        }
+        const Standing was = it->second.standing;
+        if (Troubled(w.standing) && !Troubled(was)) w.change = Change::BecameProblem;
+        else if (w.standing == Standing::Ok && Troubled(was)) w.change = Change::Fixed;
+        else if (Silent(w.standing) && !Silent(was)) w.change = Change::WentSilent;
+    }
+    for (const auto& [key, was] : *previous)
+        if (!now.count(key) && !Silent(was.standing)) fleet.vanished.push_back({was.computer, was.standing});
+    std::sort(fleet.vanished.begin(), fleet.vanished.end(),
+              [](const VanishedWorkstation& a, const VanishedWorkstation& b) { return NaturalLess(a.computer, b.computer); });
 }
 }  // namespace
 
-Fleet SummariseFleet(std::vector<ReportReading> readings, std::int64_t nowUtc, int staleDays) {
+bool Current(Standing standing) {
+    return standing == Standing::Problem || standing == Standing::Failed || standing == Standing::Ok;
+}
+
+Fleet SummariseFleet(std::vector<ReportReading> readings, const FleetInputs& in) {
     Fleet fleet;
-    std::map<std::string, FleetReport> latest;  // by the folded computer name
+    std::unordered_map<std::string, std::size_t> byKey;  // folded name -> index in `latest`
+    std::vector<std::pair<std::string, FleetReport>> latest;
     for (ReportReading& reading : readings) {
         if (!reading.problem.empty()) fleet.listedFiles.push_back({reading.file, reading.problem, reading.report.has_value()});
         if (!reading.report) {
             ++fleet.unreadFiles;
             continue;
         }
-        const std::string key = Folded(reading.report->computer);
-        const auto it = latest.find(key);
-        if (it == latest.end()) {
-            latest.emplace(key, std::move(*reading.report));
+        std::string key = FoldedName(reading.report->computer);
+        const auto [it, added] = byKey.emplace(key, latest.size());
+        if (added) {
+            latest.emplace_back(std::move(key), std::move(*reading.report));
             continue;
         }
-        FleetReport& kept = it->second;
+        FleetReport& kept = latest[it->second].second;
         FleetReport& other = *reading.report;
-        if (Newer(other, kept)) std::swap(kept, other);
+        if (Newer(other, kept, in.nowUtc)) std::swap(kept, other);
         fleet.superseded.push_back({other.file, other.computer, other.time, kept.file});
     }
     for (auto& [key, report] : latest) {
         FleetWorkstation w;
-        if (report.utc) w.ageSeconds = nowUtc - *report.utc;
-        w.standing = StandingOf(report, w.ageSeconds, staleDays);
+        if (const auto written = Written(report)) w.ageSeconds = in.nowUtc - *written;
+        w.skewSeconds = Skew(report, in.nowUtc);
+        w.standing = StandingOf(report, w.ageSeconds, in.nowUtc, in.staleDays);
+        if (!report.computerValid || !report.computerMatchesFile) ++fleet.suspectNames;
+        w.key = std::move(key);
         w.report = std::move(report);
+        fleet.workstations.push_back(std::move(w));
+    }
+    for (const std::string& name : in.expected) {
+        std::string key = FoldedName(name);
+        if (!byKey.emplace(key, latest.size()).second) continue;
+        FleetWorkstation w;
+        w.standing = Standing::Never;
+        w.report.computer = VisibleText(name);
+        w.report.computerValid = ValidComputerName(name);
+        w.key = std::move(key);
         fleet.workstations.push_back(std::move(w));
     }
     std::stable_sort(fleet.workstations.begin(), fleet.workstations.end(),
                      [](const FleetWorkstation& a, const FleetWorkstation& b) {
-                         return std::tuple(a.standing, Folded(a.report.computer)) <
-                                std::tuple(b.standing, Folded(b.report.computer));
+                         if (a.standing != b.standing) return a.standing < b.standing;
+                         return NaturalLess(a.report.computer, b.report.computer);
                      });
     std::sort(fleet.superseded.begin(), fleet.superseded.end(),
               [](const SupersededReport& a, const SupersededReport& b) { return a.file < b.file; });
@@ -108,7 +191,9 @@ Fleet SummariseFleet(std::vector<ReportReading> readings, std::int64_t nowUtc, i
         case Standing::Ok: ++fleet.ok; break;
         case Standing::Problem: ++fleet.problem; break;
         case Standing::Failed: ++fleet.failed; break;
+        case Standing::Clock: ++fleet.clock; break;
         case Standing::Stale: ++fleet.stale; break;
+        case Standing::Never: ++fleet.never; continue;
         }
         ++firebird[w.report.firebird.version];
         ++client[w.report.clientLibrary.version];
@@ -120,14 +205,21 @@ Fleet SummariseFleet(std::vector<ReportReading> readings, std::int64_t nowUtc, i
     fleet.firebirdVersions = Counted(firebird);
     fleet.clientVersions = Counted(client);
     GroupFindings(fleet);
+    Changes(fleet, in.previous);
     return fleet;
 }
 
+PreviousState StateOf(const Fleet& fleet) {
+    PreviousState state;
+    for (const FleetWorkstation& w : fleet.workstations) state[w.key] = {w.standing, w.report.computer};
+    return state;
+}
+
 // A file that could not be read may be a workstation with a problem, and a
-// folder with no report at all may be the wrong folder, or one that cannot
-// be listed: the run does not say all is well while anything is unknown.
+// folder with no report at all may be the wrong folder: the run does not say
+// all is well while anything is unknown.
 int FleetExitCode(const Fleet& fleet) {
-    const bool allWell = !fleet.workstations.empty() && fleet.problem == 0 && fleet.failed == 0 &&
-                         fleet.stale == 0 && fleet.unreadFiles == 0;
+    const bool allWell = !fleet.workstations.empty() && fleet.ok == static_cast<int>(fleet.workstations.size()) &&
+                         fleet.unreadFiles == 0;
     return allWell ? 0 : 2;
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "summary/report_text.h"
 #include "summary/report_time.h"
 
 using nlohmann::json;
@@ -42,14 +43,27 @@ const json* Member(const json& object, const char* key) {
     return it == object.end() ? nullptr : &*it;
 }
 
-std::string Text(const json& object, const char* key) {
-    const json* value = Member(object, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
+// Fields cut while reading the current report (each thread reads its own).
+thread_local int cutFields = 0;
+
+std::string Shown(const std::string& raw) {
+    bool cut = false;
+    std::string text = VisibleText(raw, MaxFieldChars, &cut);
+    cutFields += cut;
+    return text;
 }
+
+const std::string& RawText(const json& object, const char* key) {
+    static const std::string none;
+    const json* value = Member(object, key);
+    return value && value->is_string() ? value->get_ref<const std::string&>() : none;
+}
+
+std::string Text(const json& object, const char* key) { return Shown(RawText(object, key)); }
 
 std::optional<std::string> TextOrNone(const json& object, const char* key) {
     const json* value = Member(object, key);
-    if (value && value->is_string()) return value->get<std::string>();
+    if (value && value->is_string()) return Shown(value->get_ref<const std::string&>());
     return std::nullopt;
 }
 
@@ -65,11 +79,14 @@ std::optional<std::int64_t> Whole(const json& object, const char* key) {
     return std::nullopt;
 }
 
-std::vector<std::string> Texts(const json* array) {
+std::vector<std::string> Texts(const json* array, std::size_t& left) {
     std::vector<std::string> out;
     if (array && array->is_array())
         for (const json& item : *array)
-            if (item.is_string()) out.push_back(item.get<std::string>());
+            if (item.is_string()) {
+                if (out.size() == MaxReportItems) ++left;
+                else out.push_back(Shown(item.get_ref<const std::string&>()));
+            }
     return out;
 }
 
@@ -90,18 +107,22 @@ ReportedServer Server(const json& object) {
 
 // Findings are strings, with their codes beside them in `findingCodes`; a
 // finding written as an object {code, text} is read too.
-std::vector<ReportedFinding> Findings(const json& document) {
+std::vector<ReportedFinding> Findings(const json& document, std::size_t& left) {
     std::vector<ReportedFinding> out;
     const json* findings = Member(document, "findings");
     if (!findings || !findings->is_array()) return out;
     const json* codes = Member(document, "findingCodes");
     for (std::size_t i = 0; i < findings->size(); ++i) {
         const json& item = (*findings)[i];
+        if (out.size() == MaxReportItems) {
+            ++left;
+            continue;
+        }
         ReportedFinding f;
         if (item.is_string()) {
-            f.text = item.get<std::string>();
+            f.text = Shown(item.get_ref<const std::string&>());
             if (codes && codes->is_array() && i < codes->size() && (*codes)[i].is_string())
-                f.code = (*codes)[i].get<std::string>();
+                f.code = Shown((*codes)[i].get_ref<const std::string&>());
         } else if (item.is_object()) {
             f.text = Text(item, "text");
             f.code = Text(item, "code");
@@ -113,15 +134,25 @@ std::vector<ReportedFinding> Findings(const json& document) {
     return out;
 }
 
-std::optional<std::vector<ReportedListener>> Listeners(const json& port) {
+std::optional<std::vector<ReportedListener>> Listeners(const json& port, std::size_t& left) {
     const json* sockets = Member(port, "listeners");
     if (!sockets || !sockets->is_array()) return std::nullopt;
     std::vector<ReportedListener> out;
     for (const json& socket : *sockets) {
         if (!socket.is_object()) continue;
-        out.push_back({Whole(socket, "pid").value_or(0), Text(socket, "executable"), Texts(Member(socket, "services"))});
+        if (out.size() == MaxReportItems) {
+            ++left;
+            continue;
+        }
+        std::size_t services = 0;
+        out.push_back({Whole(socket, "pid").value_or(0), Text(socket, "executable"), Texts(Member(socket, "services"), services)});
+        left += services;
     }
     return out;
+}
+
+bool SameName(const std::string& computer, const std::string& file) {
+    return FoldedName(computer + ".json") == FoldedName(file);
 }
 
 std::string ParseProblem(const json::parse_error& e, std::size_t size) {
@@ -143,6 +174,7 @@ ReportReading ReadFleetReport(const std::string& file, const std::string& bytes)
     FleetReport r;
     r.file = file;
     std::string problem;
+    cutFields = 0;
     if (const json* schema = Member(document, "schema")) {
         // A report without the field is of the first schema.
         if (!schema->is_number_integer() || schema->get<std::int64_t>() < 1)
@@ -156,7 +188,10 @@ ReportReading ReadFleetReport(const std::string& file, const std::string& bytes)
             r.schema = static_cast<int>(number);
         }
     }
-    r.computer = Text(document, "computer");
+    const std::string& computer = RawText(document, "computer");
+    r.computer = Shown(computer);
+    r.computerValid = ValidComputerName(computer);
+    r.computerMatchesFile = SameName(computer, file);
     if (r.computer.empty()) return {file, std::nullopt, "to nie jest raport: brak nazwy komputera (pole \"computer\")"};
     r.time = Text(document, "time");
     // The UTC time of the second schema is the one to trust; the local time
@@ -167,8 +202,9 @@ ReportReading ReadFleetReport(const std::string& file, const std::string& bytes)
     r.windowsVersion = Text(document, "windowsVersion");
     r.verdict = TextOrNone(document, "verdict");
     r.error = TextOrNone(document, "error");
-    r.findings = Findings(document);
-    r.messages = Texts(Member(document, "messages"));
+    std::size_t findingsLeft = 0, messagesLeft = 0, listenersLeft = 0;
+    r.findings = Findings(document, findingsLeft);
+    r.messages = Texts(Member(document, "messages"), messagesLeft);
     r.firebird = Server(Object(document, "firebird"));
     r.interbase = Server(Object(document, "interbase"));
     const json& client = Object(document, "clientLibrary");
@@ -180,8 +216,16 @@ ReportReading ReadFleetReport(const std::string& file, const std::string& bytes)
     r.firewall.port3050Open = Flag(firewall, "port3050Open");
     r.firewall.error = Text(firewall, "error");
     const json& port = Object(document, "port3050");
-    r.port3050.listeners = Listeners(port);
+    r.port3050.listeners = Listeners(port, listenersLeft);
     r.port3050.error = Text(port, "error");
     r.exitCode = Whole(Object(document, "run"), "exitCode");
+    if (cutFields) r.cuts.push_back("ucięto pola dłuższe niż " + std::to_string(MaxFieldChars) + " znaków: " + std::to_string(cutFields));
+    const auto left = [&](std::size_t n, const char* what) {
+        if (n) r.cuts.push_back("pominięto " + std::string(what) + ": " + std::to_string(n) + " (pokazano " +
+                                std::to_string(MaxReportItems) + ")");
+    };
+    left(findingsLeft, "ustalenia");
+    left(messagesLeft, "komunikaty");
+    left(listenersLeft, "procesy na porcie 3050 i ich usługi");
     return {file, std::move(r), problem};
 }

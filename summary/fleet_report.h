@@ -27,8 +27,14 @@ struct ReportedFinding {
 
 struct FleetReport {
     std::string file;  // the report's file name in the folder
+    // The file's last write by the clock of the machine holding the folder,
+    // from its listing; none when the listing gave none.
+    std::optional<std::int64_t> fileUtc;
     int schema = 1;
-    std::string computer;
+    std::string computer;  // as shown: hidden characters written out, cut when too long
+    bool computerValid = true;         // a valid NetBIOS name, nothing hidden in it
+    bool computerMatchesFile = true;   // the file is named COMPUTER.json
+    std::vector<std::string> cuts;     // what was left out of this report, and why
     std::string time;                    // as written
     std::optional<std::int64_t> utc;     // when it could be read
     std::string programVersion;
@@ -67,5 +73,9 @@ struct ReportReading {
     std::string problem;
 };
 
-// Reads one report's bytes (UTF-8, a byte order mark allowed).
+// At most this many findings, messages and listeners of one report are kept.
+inline constexpr std::size_t MaxReportItems = 100;
+
+// Reads one report's bytes (UTF-8, a byte order mark allowed). Every text
+// is as VisibleText makes it: nothing hidden, none longer than MaxFieldChars.
 ReportReading ReadFleetReport(const std::string& file, const std::string& bytes);

@@ -1,6 +1,7 @@
 #include "summary/workstation_columns.h"
 
 #include <algorithm>
+#include <set>
 
 #include "summary/report_time.h"
 
@@ -40,12 +41,13 @@ std::string Port3050(const FleetReport& r) {
         text = "nikt nie nasłuchuje";
     } else {
         std::vector<std::string> holders;
+        std::set<std::string> seen;
         for (const ReportedListener& l : *r.port3050.listeners) {
             std::string holder = l.executable.empty() ? "proces nieznany" : l.executable;
             if (l.pid != 0) holder += " (PID " + std::to_string(l.pid) + ")";
             for (std::size_t i = 0; i < l.services.size(); ++i)
                 holder += (i == 0 ? " [" : ", ") + l.services[i] + (i + 1 == l.services.size() ? "]" : "");
-            if (std::find(holders.begin(), holders.end(), holder) == holders.end()) holders.push_back(holder);
+            if (seen.insert(holder).second) holders.push_back(std::move(holder));
         }
         for (std::size_t i = 0; i < holders.size(); ++i) text += (i ? ", " : "") + holders[i];
     }
@@ -53,13 +55,23 @@ std::string Port3050(const FleetReport& r) {
     return text;
 }
 
+std::string Days(std::int64_t seconds) {
+    const std::int64_t days = (seconds < 0 ? -seconds : seconds) / 86400;
+    return std::to_string(days) + (days == 1 ? " dzień" : " dni");
+}
+
 std::string Verdict(const FleetWorkstation& w) {
     const FleetReport& r = w.report;
+    if (w.standing == Standing::Never) return "nigdy nie zgłosiło się";
     std::string text;
     if (r.verdict) text = *r.verdict;
     if (r.error) text += (text.empty() ? "Diagnoza nieudana: " : "; błąd: ") + *r.error;
     if (text.empty()) text = "Diagnoza nieudana";
     if (w.standing == Standing::Stale) text += w.ageSeconds ? " (nieaktualny)" : " (czas raportu nieznany)";
+    if (w.standing == Standing::Clock && w.skewSeconds)
+        text = "zegar stanowiska jest błędny: czas raportu o " + Days(*w.skewSeconds) +
+               (*w.skewSeconds > 0 ? " później" : " wcześniej") +
+               (r.fileUtc ? " niż zapis pliku" : " niż teraz") + " (raport: " + text + ")";
     return text;
 }
 }  // namespace
@@ -69,10 +81,34 @@ std::vector<std::string> WorkstationColumnNames() {
             "Ustalenia"};
 }
 
+std::string ChangeName(Change change) {
+    switch (change) {
+    case Change::New: return "nowe";
+    case Change::BecameProblem: return "nowy problem";
+    case Change::Fixed: return "naprawione";
+    case Change::WentSilent: return "zamilkło";
+    default: return "";
+    }
+}
+
 WorkstationColumns ColumnsOf(const FleetWorkstation& w) {
     const FleetReport& r = w.report;
     WorkstationColumns c;
     c.computer = r.computer;
+    if (!r.computerValid) c.nameNote = "to nie jest poprawna nazwa komputera";
+    else if (!r.computerMatchesFile && !r.file.empty()) c.nameNote = "nazwa nie zgadza się z plikiem " + r.file;
+    c.standing = StandingName(w.standing);
+    c.change = ChangeName(w.change);
+    for (const ReportedFinding& f : r.findings)
+        if (!f.code.empty()) c.codes += (c.codes.empty() ? "" : " ") + f.code;
+    c.cuts = r.cuts;
+    if (w.standing == Standing::Never) {
+        c.age = "brak raportu";
+        c.verdict = Verdict(w);
+        return c;
+    }
+    if (r.utc) c.utcTime = IsoUtcTime(*r.utc);
+    if (w.ageSeconds) c.ageHours = *w.ageSeconds / 3600;
     c.age = w.ageSeconds ? AgeText(*w.ageSeconds) : "czas nieznany";
     c.time = r.time;
     c.verdict = Verdict(w);
@@ -91,7 +127,9 @@ std::string StandingName(Standing standing) {
     switch (standing) {
     case Standing::Problem: return "z problemem";
     case Standing::Failed: return "diagnoza nieudana";
+    case Standing::Clock: return "zegar stanowiska jest błędny";
     case Standing::Stale: return "nieaktualne";
+    case Standing::Never: return "nigdy nie zgłosiło się";
     default: return "OK";
     }
 }

@@ -7,4 +7,6 @@ public:
     std::optional<std::string> FindFirstName(const std::string& pattern) override;
     void VisitEntries(const std::string& wildcard,
                       const std::function<bool(const FolderEntry&)>& visit) override;
+    void ListEntries(const std::string& wildcard,
+                     const std::function<bool(const FolderEntry&)>& visit) override;
 };

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Times -SUMMARY over a fleet of reports under Wine: start to exit of the real
-# program, and the size of the page and the sheet it writes. The fleet is made
-# from real reports (by default those the end-to-end test e2e_summary left)
-# with changed names, times and findings. Runs in a copy of the build's test
+# Times -SUMMARY over a fleet of reports under Wine against a bare reader
+# (bare_reader.exe: it lists the folder, then opens, reads and closes each
+# file one after another), the two alternating in one run so that both see
+# the same load; prints each one's median and their ratio, and the size of
+# the page and the sheet. The fleet is made from real reports (by default
+# those the end-to-end test e2e_summary left, else a built-in one) with
+# changed names, times and findings. Runs in a copy of the build's test
 # prefix with its session kept warm; the copy is removed afterwards.
 #   tests/bench/summary_bench.sh BUILD_FOLDER [SOURCE_REPORTS] [COUNT] [RUNS]
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 source_reports=${2:-$build/e2e-summary/raporty}
 count=${3:-5000}
-runs=${4:-7}
+runs=${4:-9}
 here=$(cd "$(dirname "$0")" && pwd)
 wine=${USTAWNIK_WINE:-/usr/lib/wine/wine64}
 wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
@@ -25,10 +28,18 @@ finish() {
 }
 trap finish EXIT
 dos_path() { printf 'Z:%s' "${1//\//\\}"; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+timed() {  # timed COMMAND...: prints the seconds from start to exit
+    local start code=0
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1 </dev/null || code=$?
+    awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }'
+    return "$code"
+}
 
-ls "$source_reports"/*.json >/dev/null 2>&1 ||
-    { echo "no reports in $source_reports: run the e2e_summary test first, or name a folder" >&2; exit 1; }
-python3 "$here/make_fleet_reports.py" "$source_reports" "$scratch/fleet" "$count"
+[ -d "$source_reports" ] || source_reports=
+python3 "$here/make_fleet_reports.py" "${source_reports:--}" "$scratch/fleet" "$count"
+mkdir -p "$scratch/out"
 cp -a "$build/wineprefix" "$WINEPREFIX"
 # A warm session, as on a machine where Windows is already up.
 setsid "$wine" "$build/fixtures/FBServer.EXE" -a -t 100000 >/dev/null 2>&1 </dev/null &
@@ -36,17 +47,21 @@ keeper=$!
 sleep 3
 
 folder=$(dos_path "$scratch/fleet")
-times=()
+bare=() summary=()
 for ((i = 0; i < runs; i++)); do
-    start=$(date +%s.%N)
+    bare+=("$(timed "$wine" "$build/tests/bench/bare_reader.exe" "$folder")") || { echo "the bare reader failed" >&2; exit 1; }
     code=0
-    "$wine" "$build/Ustawnik.exe" "-SUMMARY=$folder" "-LOG=$(dos_path "$scratch/summary.log")" \
-        >/dev/null 2>&1 </dev/null || code=$?
-    times+=("$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')")
+    t=$(timed "$wine" "$build/Ustawnik.exe" "-SUMMARY=$folder" "-OUT=$(dos_path "$scratch/out")" \
+        "-LOG=$(dos_path "$scratch/summary.log")") || code=$?
     [ "$code" -eq 2 ] || [ "$code" -eq 0 ] || { echo "-SUMMARY ended with $code" >&2; tail -n 3 "$scratch/summary.log" >&2; exit 1; }
+    summary+=("$t")
 done
-median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
-echo "reports: $count ($(du -sh "$scratch/fleet" | cut -f1) on disk)"
-echo "-SUMMARY start to exit, $runs runs: ${times[*]} s; median $median s"
-echo "page: $(stat -c %s "$scratch/fleet/index.html") bytes; sheet: $(stat -c %s "$scratch/fleet/stanowiska.csv") bytes"
+b=$(median "${bare[@]}")
+s=$(median "${summary[@]}")
+echo "reports: $count ($(du -sh "$scratch/fleet" | cut -f1) on disk, $(($(du -sb "$scratch/fleet" | cut -f1) / count)) bytes each)"
+echo "bare reader, $runs runs: ${bare[*]} s; median $b s"
+echo "-SUMMARY,    $runs runs: ${summary[*]} s; median $s s"
+echo "ratio of the medians: $(awk -v s="$s" -v b="$b" 'BEGIN { printf "%.2f", s / b }')"
+echo "page: $(stat -c %s "$scratch/out/index.html") bytes; sheet: $(stat -c %s "$scratch/out/stanowiska.csv") bytes"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 tail -n 2 "$scratch/summary.log" | tr -d '\r'

@@ -2,10 +2,13 @@
 # The fleet's page end to end: the real program's -STATUS writes a report on
 # each prepared workstation state (each a fresh copy of the test prefix, its
 # computer named for the state) into one folder; a hostile report and a broken
-# file join them; -SUMMARY makes index.html and stanowiska.csv from the folder.
-# Debian's chromium, headless and with no network, then opens the page: the
-# rendered document has every workstation's row and no element that came from
-# a report's text; a screenshot of it is left in the work folder.
+# file join them; -SUMMARY makes the page and the sheets in an output folder of
+# its own, with a list of expected computers. A second run after a copy dated a
+# year ahead and a name with a bidirectional override join the folder shows
+# what changed and the trend of the two runs. Debian's chromium, headless and
+# with no network, then opens the page: the rendered document has every
+# workstation's row, its new sections, and no element that came from a
+# report's text; a screenshot of it is left in the work folder.
 #   summary_test.sh WINTOOL.EXE USTAWNIK.EXE FIXTURES_DIR
 set -euo pipefail
 here=$(dirname "$0")
@@ -15,8 +18,11 @@ source "$here/state_prefix_lib.sh" "$3"
 command -v chromium >/dev/null || fail "chromium is missing: run scripts/setup.sh"
 
 reports="$work/raporty"
-mkdir -p "$reports"
+out="$work/podsumowanie"
+mkdir -p "$reports" "$out"
 reports_dos=$(dos_path "$reports")
+out_dos=$(dos_path "$out")
+printf 'STAN-OK\r\nSTAN-PUSTE\r\nSTAN-OBA\r\nSTAN-NIGDY\r\n' >"$out/oczekiwane.txt"
 
 install_firebird() {
     local root="$WINEPREFIX/drive_c/FB"
@@ -88,18 +94,46 @@ JSON
 printf '{"computer": "UCIETY", "verdict": "O' >"$reports/uciety.json"
 
 # --- the page ------------------------------------------------------------------
-start=$(now)
-start_ustawnik summary "-SUMMARY=$reports_dos" -STALE=30
-wait_exit "$program_pid" 60
-summary_time=$(seconds_since "$start")
-[ "$exit_status" -eq 2 ] || fail "-SUMMARY ended with $exit_status, expected 2: $(log_file)"
-[ -s "$reports/index.html" ] && [ -s "$reports/stanowiska.csv" ] || fail "no page or no sheet: $(ls "$reports")"
-ls "$reports" | grep -q '\.tmp$' && fail "a temporary file was left: $(ls "$reports")"
-expect_logged summary "stanowisk 4: OK 1, z problemem 2, diagnoza nieudana 0, nieaktualne 1, pliki nieodczytane 1)" \
+summarise() {  # summarise NAME: -SUMMARY into the output folder
+    start=$(now)
+    start_ustawnik "$1" "-SUMMARY=$reports_dos" "-OUT=$out_dos" -STALE=30 "-EXPECTED=$out_dos\\oczekiwane.txt"
+    wait_exit "$program_pid" 60
+    summary_time=$(seconds_since "$start")
+    [ "$exit_status" -eq 2 ] || fail "$1: -SUMMARY ended with $exit_status, expected 2: $(log_file)"
+    for f in index.html stanowiska.csv pominiete.csv historia.csv podsumowanie.stan; do
+        [ -s "$out/$f" ] || fail "$1: no $f: $(ls "$out")"
+    done
+    ls "$out" | grep -q '\.tmp$' && fail "$1: a temporary file was left: $(ls "$out")"
+    ls "$reports" | grep -qv '\.json$' && fail "$1: something was written beside the reports: $(ls "$reports")"
+    echo "$1: page $(stat -c %s "$out/index.html") bytes, sheet $(stat -c %s "$out/stanowiska.csv") bytes, start to exit ${summary_time} s"
+}
+summarise summary
+# The hostile report says it was written on 1 January, its file says today: a wrong clock.
+expect_logged summary "stanowisk 5: OK 1, z problemem 2, diagnoza nieudana 0, zegar błędny 1, nieaktualne 0, nigdy niezgłoszone 1, pliki nieodczytane 1)" \
     "SUMMARY Koniec, kod wyjścia 2"
-head -c 3 "$reports/stanowiska.csv" | od -An -tx1 | grep -q 'ef bb bf' || fail "the sheet has no byte order mark"
-[ "$(grep -c $'\r$' "$reports/stanowiska.csv")" -eq 5 ] || fail "the sheet has not 5 rows: $(cat "$reports/stanowiska.csv")"
-echo "summary: page $(stat -c %s "$reports/index.html") bytes, sheet $(stat -c %s "$reports/stanowiska.csv") bytes, start to exit ${summary_time} s"
+head -c 3 "$out/stanowiska.csv" | od -An -tx1 | grep -q 'ef bb bf' || fail "the sheet has no byte order mark"
+[ "$(grep -c $'\r$' "$out/stanowiska.csv")" -eq 6 ] || fail "the sheet has not 6 rows: $(cat "$out/stanowiska.csv")"
+grep -q '^uciety.json;plik jest urwany' "$out/pominiete.csv" || fail "the broken file is not in pominiete.csv: $(cat "$out/pominiete.csv")"
+
+# A copy of a report with a problem, dated a year ahead and saying OK, and a
+# name that would turn every later name around: neither wins anything.
+python3 - "$reports/STAN-PUSTE.json" "$reports/kopia-puste.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+r.update(verdict="OK", findings=[], findingCodes=[], timeUtc="2027-12-16T09:30:05Z")
+json.dump(r, open(sys.argv[2], "w", encoding="utf-8"), ensure_ascii=False)
+PY
+python3 - "$reports/STAN-OK.json" "$reports/bidi.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+r["computer"] = "AB\u202egnp.exe"
+json.dump(r, open(sys.argv[2], "w", encoding="utf-8"), ensure_ascii=False)
+PY
+summarise summary-2
+expect_logged summary-2 "stanowisk 6: OK 2, z problemem 2, diagnoza nieudana 0, zegar błędny 1, nieaktualne 0, nigdy niezgłoszone 1, pliki nieodczytane 1)"
+grep -q "STAN-PUSTE;z problemem;" "$out/stanowiska.csv" || fail "the copy dated a year ahead won: $(cat "$out/stanowiska.csv")"
+grep -q $'^kopia-puste.json;zastąpiony nowszym raportem' "$out/pominiete.csv" || fail "the copy is not listed as superseded: $(cat "$out/pominiete.csv")"
+[ "$(grep -c '^20' "$out/historia.csv")" -eq 2 ] || fail "the history has not 2 runs: $(cat "$out/historia.csv")"
 
 # --- the page in a real browser ------------------------------------------------
 # No network at all when this machine lets us make a namespace of our own;
@@ -109,12 +143,17 @@ browser=(chromium --headless=new --no-sandbox --disable-gpu --no-first-run --dis
     --disable-extensions --user-data-dir="$work/chromium-profile" --hide-scrollbars)
 isolated=()
 unshare -n true 2>/dev/null && isolated=(unshare -n)
-page_url="file://$reports/index.html"
+page_url="file://$out/index.html"
 "${isolated[@]}" "${browser[@]}" --dump-dom "$page_url" >"$work/dom.html" 2>"$work/chromium.err" ||
     fail "chromium could not open the page: $(tail -n 5 "$work/chromium.err")"
-python3 "$here/summary_dom_check.py" "$work/dom.html" STAN-OK STAN-PUSTE STAN-OBA \
+bidi_name=$(python3 -c 'print("AB\u27e8U+202E\u27e9gnp.exe")')
+python3 "$here/summary_dom_check.py" "$work/dom.html" --section zmiany --section trend --section problemy \
+    --section stanowiska --section pliki --changed "$bidi_name" \
+    STAN-OK STAN-PUSTE STAN-OBA STAN-NIGDY "$bidi_name" \
     "<img src=x onerror=\"document.title='zle'\">WROGI" || fail "the rendered page is not as expected"
-"${isolated[@]}" "${browser[@]}" --window-size=1280,1000 --screenshot="$work/screenshot-summary.png" "$page_url" \
+python3 -c 'import sys; sys.exit("\u202e" in open(sys.argv[1], encoding="utf-8").read())' "$work/dom.html" ||
+    fail "a bidirectional override reached the page as it is"
+"${isolated[@]}" "${browser[@]}" --window-size=1280,1500 --screenshot="$work/screenshot-summary.png" "$page_url" \
     >/dev/null 2>>"$work/chromium.err" || fail "chromium could not take the screenshot"
 [ -s "$work/screenshot-summary.png" ] || fail "no screenshot"
 echo "browser: every row rendered, nothing from a report became an element; screenshot $work/screenshot-summary.png"

@@ -2,7 +2,8 @@
 # Builds the fuzz targets (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) with clang and runs each: the node status reply
 # parser from its test table as seeds, the database server's connect answer
-# parser from the recorded answers. Bounded: SECONDS of fuzzing for each
+# parser from the recorded answers, the fleet's report reader (with the page
+# made from what it read) from two reports. Bounded: SECONDS of fuzzing for each
 # (default 20), or -runs=N.
 #   run_fuzz.sh [SECONDS | -runs=N]
 set -euo pipefail
@@ -16,6 +17,10 @@ sources=(netscan/nbstat_codec.cpp common/uQelGlobals.cpp)
 "$clang" "${flags[@]}" "${sanitize[@]}" tests/fuzz/nbstat_fuzz.cpp "${sources[@]}" -o "$out/nbstat_fuzz"
 "$clang" "${flags[@]}" "${sanitize[@]}" tests/fuzz/wire_answer_fuzz.cpp common/wire_handshake.cpp \
     common/server_answer.cpp -o "$out/wire_answer_fuzz"
+summary_sources=(summary/fleet_report.cpp summary/report_text.cpp summary/report_time.cpp summary/fleet.cpp
+    summary/fleet_page.cpp summary/fleet_history.cpp summary/fleet_sheet.cpp summary/markup_text.cpp
+    summary/workstation_columns.cpp common/finding_catalogue.cpp)
+"$clang" "${flags[@]}" "${sanitize[@]}" tests/fuzz/report_fuzz.cpp "${summary_sources[@]}" -o "$out/report_fuzz"
 "$clang" "${flags[@]}" tests/fuzz/write_seeds.cpp -o "$out/write_seeds"
 rm -rf "$out/seeds"
 mkdir -p "$out/seeds"
@@ -39,4 +44,6 @@ run() {
 }
 run nbstat_fuzz "$out/corpus" "$out/seeds" 600
 run wire_answer_fuzz "$out/wire_corpus" "$out/wire_seeds" 1200
+mkdir -p "$out/report_corpus"
+run report_fuzz "$out/report_corpus" tests/fuzz/report_seeds 4096
 echo "fuzz: no crash"

@@ -395,6 +395,14 @@ public:
         }
         inner_.VisitEntries(wildcard, visit);
     }
+    void ListEntries(const std::string& wildcard, const std::function<bool(const FolderEntry&)>& visit) override {
+        switch (Fault("ListEntries")) {
+        case Outcome::Pass: break;
+        case Outcome::Fail: return;
+        case Outcome::Raise: throw Injected("ListEntries");
+        }
+        inner_.ListEntries(wildcard, visit);
+    }
     // Failing, the hash comes out wrong: a file changed under the reader.
     std::string FileSha256(const std::string& path) override {
         switch (Fault("FileSha256")) {

@@ -118,6 +118,32 @@ void SimulatedWindows::VisitEntries(const std::string& wildcard,
         if (!visit(e)) return;
 }
 
+void SimulatedWindows::ListEntries(const std::string& wildcard,
+                                   const std::function<bool(const FolderEntry&)>& visit) {
+    calls.push_back("ListEntries " + wildcard);
+    const std::string dir = ParentOf(Fold(wildcard));
+    if (!directories_.count(dir) && dir.size() > 2)
+        throw PlatformError("Nie można odnaleźć ścieżki.", 3);
+    std::vector<FolderEntry> entries;
+    for (const auto& [path, bytes] : files_)
+        if (ParentOf(path) == dir && !hiddenEntries.count(path)) {
+            FolderEntry e{path.substr(dir.size() + 1), false, bytes.size(), std::nullopt};
+            if (const auto t = fileLastWrite.find(path); t != fileLastWrite.end()) e.lastWriteUtc = t->second;
+            entries.push_back(std::move(e));
+        }
+    for (const auto& path : directories_)
+        if (ParentOf(path) == dir && !hiddenEntries.count(path)) entries.push_back({path.substr(dir.size() + 1), true});
+    std::size_t given = 0;
+    for (const auto& e : entries) {
+        if (listingError && given == listingErrorAfter)
+            throw PlatformError(*listingError == 5 ? "Odmowa dostępu." : "Nazwa sieciowa jest już niedostępna.", *listingError);
+        if (!visit(e)) return;
+        ++given;
+    }
+    if (listingError && given == listingErrorAfter)
+        throw PlatformError(*listingError == 5 ? "Odmowa dostępu." : "Nazwa sieciowa jest już niedostępna.", *listingError);
+}
+
 std::string SimulatedWindows::FileSha256(const std::string& path) {
     calls.push_back("Sha256 " + path);
     auto bytes = FileContents(path);

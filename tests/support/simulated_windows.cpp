@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "platform/errors.h"
 
@@ -340,7 +342,9 @@ void SimulatedWindows::WriteWholeFile(const std::string& path, const std::vector
         throw PlatformError("Nie można utworzyć pliku \"" + path +
                                 "\". Proces nie może uzyskać dostępu do pliku, ponieważ jest on używany przez inny proces.",
                             32);
-    if (failingWrites.count(p)) {
+    const bool failing = failingWrites.count(p) > 0 || std::any_of(failingWritesStarting.begin(), failingWritesStarting.end(),
+                                                                  [&](const std::string& s) { return p.rfind(Fold(s), 0) == 0; });
+    if (failing) {
         files_[p] = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
         throw PlatformError("Błąd zapisu pliku \"" + path + "\". Za mało miejsca na dysku.", 112);
     }
@@ -366,8 +370,21 @@ void SimulatedWindows::RemoveFile(const std::string& path) {
 }
 
 FileStart SimulatedWindows::ReadFileStart(const std::string& path, std::size_t maxBytes) {
+    {
+        const std::lock_guard lock(readMutex_);
+        mostReadsInFlight = std::max(mostReadsInFlight, ++readsInFlight);
+    }
+    if (fileReadLatencyMs) std::this_thread::sleep_for(std::chrono::milliseconds(fileReadLatencyMs));
+    const std::lock_guard lock(readMutex_);
+    --readsInFlight;
     calls.push_back("ReadFileStart " + path);
     const std::string p = Fold(path);
+    if (const auto busy = busyReads.find(p); busy != busyReads.end() && busy->second > 0) {
+        --busy->second;
+        throw PlatformError("Nie można otworzyć pliku \"" + path +
+                                "\". Proces nie może uzyskać dostępu do pliku, ponieważ jest on używany przez inny proces.",
+                            32);
+    }
     if (linkFiles.count(p))
         throw PlatformError("To nie jest zwykły plik \"" + path + "\". System nie może uzyskać dostępu do pliku.", 1920);
     const auto it = files_.find(p);

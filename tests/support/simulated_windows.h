@@ -2,6 +2,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -94,6 +95,8 @@ public:
     void SetApparentSize(const std::string& path, std::uint64_t size);
     // Writes to these files fail after half of the bytes are written.
     std::set<std::string> failingWrites;
+    // Writes to files whose (folded) path starts with one of these fail alike.
+    std::set<std::string> failingWritesStarting;
 
     // --- firewall (the current profile)
     struct OpenPort {
@@ -208,6 +211,23 @@ public:
     // Links planted under these names (reparse points): a held open refuses
     // them, and a new file cannot be created over them.
     std::set<std::string> linkFiles;
+    // --- folder listings and reads as a file server gives them
+    // The last write of a file by the server's clock (seconds since 1970,
+    // UTC), as its listing shows it; missing: the listing shows none.
+    std::map<std::string, std::int64_t> fileLastWrite;
+    void SetLastWrite(const std::string& path, std::int64_t utc) { fileLastWrite[Fold(path)] = utc; }
+    void SetBusyReads(const std::string& path, int times) { busyReads[Fold(path)] = times; }
+    // A strict listing (ListEntries) fails with this system error code,
+    // after this many entries (0: at once).
+    std::optional<std::uint32_t> listingError;
+    std::size_t listingErrorAfter = 0;
+    // Reads of these files fail with a sharing violation this many times
+    // more (another program holds them for a moment).
+    std::map<std::string, int> busyReads;
+    // Every read of a file takes this long, really, as on a share; reads may
+    // come from several threads at once.
+    unsigned fileReadLatencyMs = 0;
+    int readsInFlight = 0, mostReadsInFlight = 0;
     // Runs just before a held file is started: another process of the user
     // trying its luck with the file.
     std::function<void()> beforeHeldStart;
@@ -329,6 +349,8 @@ public:
     std::optional<std::string> FindFirstName(const std::string& pattern) override;
     void VisitEntries(const std::string& wildcard,
                       const std::function<bool(const FolderEntry&)>& visit) override;
+    void ListEntries(const std::string& wildcard,
+                     const std::function<bool(const FolderEntry&)>& visit) override;
     std::string FileSha256(const std::string& path) override;
     std::unique_ptr<HeldFile> Hold(const std::string& path) override;
     void CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
@@ -362,6 +384,7 @@ private:
     void MoveFileState(const std::string& from, const std::string& to);
     void FirewallCall(const std::string& what);
     std::map<std::string, std::vector<std::uint8_t>> files_;
+    std::mutex readMutex_;
     std::set<std::string> directories_, lockedFiles_, readOnlyFiles_;
     std::map<std::string, std::uint64_t> apparentSizes_;
     std::map<std::string, std::vector<std::uint8_t>> rawResources_;
