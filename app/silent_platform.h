@@ -56,6 +56,8 @@ private:
     ActionLog& log_;
     Platform platform_;
     std::string setupLogPath_;
+    // The installer's log as this run made it; read only through it.
+    std::unique_ptr<MadeFile> setupLog_;
 };
 
 // The fixed answer to a box of the configuration when nobody is at the
