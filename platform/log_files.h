@@ -15,7 +15,7 @@ enum class ForeignFolder {
 };
 
 // A file this run made new for another program to write (the installer's
-// log), held so that nobody can delete, rename or replace it meanwhile.
+// log), known by its file id: a file put in its place is never taken for it.
 class MadeFile {
 public:
     virtual ~MadeFile() = default;
@@ -57,7 +57,7 @@ public:
     virtual std::optional<std::string> ReadStart(const std::string& path, std::size_t maxBytes) = 0;
     // Renames the file to `older`, replacing what was there.
     virtual void Rotate(const std::string& path, const std::string& older) = 0;
-    // Makes the file new and empty, and holds it. PlatformError when the
+    // Makes the file new and empty. PlatformError when the
     // name is taken (whatever stands there: a leftover, a link) or the file
     // cannot be made.
     virtual std::unique_ptr<MadeFile> CreateNew(const std::string& path) = 0;

@@ -46,8 +46,9 @@ FileIdentity IdentityOf(HANDLE file, const std::string& path) {
     return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-// Held with no access to its data, so the program writing it is never in
-// the way; without sharing deletion, so nobody can delete or rename it.
+// Kept open with no access to its data, so the program writing it is never
+// in the way (such a handle takes no part in sharing: it holds nothing
+// back); what is read later must be this very file.
 class Win32MadeFile final : public MadeFile {
 public:
     Win32MadeFile(unique_file held, std::string path, FileIdentity identity)

@@ -86,15 +86,19 @@ TEST_F(FleetParts, AFolderIsEmptiedThroughItsHandleReadOnlyLeftoversToo) {
     temp.Create(L"instalator\\podfolder\\a.dll", "planted");
     const std::wstring leftover = temp.Create(L"instalator\\firebird.exe.part", "half");
     SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
-    Win32FolderHandles handles;
-    const auto parent = handles.OpenParent(Utf8(temp.Path()));
-    const auto opened = parent->OpenChild("instalator");
-    ASSERT_TRUE(opened);
-    EXPECT_TRUE(opened->Facts().directory);
-    EXPECT_FALSE(opened->Facts().link);
-    RemoveFolderContents(*opened, folder);
+    {
+        Win32FolderHandles handles;
+        const auto parent = handles.OpenParent(Utf8(temp.Path()));
+        const auto opened = parent->OpenChild("instalator");
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(opened->Facts().directory);
+        EXPECT_FALSE(opened->Facts().link);
+        RemoveFolderContents(*opened, folder);
+        EXPECT_FALSE(parent->OpenChild("brak"));
+        // Held with deletion, shared with nobody who would delete: even
+        // listing it by name waits until it is let go.
+    }
     EXPECT_EQ(CountEntries(Widen(folder)), 0);
-    EXPECT_FALSE(parent->OpenChild("brak"));
 }
 
 // A link inside is never entered: what it points to stays. (Windows removes
@@ -150,9 +154,8 @@ TEST_F(FleetParts, AnInstallerFolderNobodyElseMayWriteKeepsWhatItHolds) {
     EXPECT_EQ(Contents(folder + "\\firebird-2.5.1.exe"), "kept");
 }
 
-// The installer's log: made new, held so that nobody deletes or replaces
-// it, written over in place by the installer, read while it is still the
-// file made.
+// The installer's log: made new, written over in place by the installer,
+// read only while its name leads to the file made.
 TEST_F(FleetParts, TheInstallersLogIsMadeNewAndReadOnlyAsItself) {
     const std::string log = Path(L"instalator.log");
     temp.Create(L"instalator.log", "Need to restart Windows? Yes\r\n");
@@ -160,18 +163,23 @@ TEST_F(FleetParts, TheInstallersLogIsMadeNewAndReadOnlyAsItself) {
     ASSERT_TRUE(DeleteFileW(Widen(log).c_str()));
     const auto made = platform.logFiles.CreateNew(log);
     EXPECT_EQ(made->ReadStart(100), "");
-    EXPECT_FALSE(DeleteFileW(Widen(log).c_str()));
-    EXPECT_FALSE(MoveFileW(Widen(log).c_str(), Widen(Path(L"x.log")).c_str()));
-    {
-        // The installer opens its log as new each time, in place.
-        const HANDLE writer = CreateFileW(Widen(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    const auto write = [&](DWORD disposition) {
+        const HANDLE writer = CreateFileW(Widen(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(writer, INVALID_HANDLE_VALUE);
         DWORD written = 0;
         WriteFile(writer, "Need to restart Windows? Yes\r\n", 30, &written, nullptr);
         CloseHandle(writer);
-    }
+    };
+    write(CREATE_ALWAYS);  // the installer opens its log as new, in place
     EXPECT_EQ(made->ReadStart(100), "Need to restart Windows? Yes\r\n");
+    // Another program puts its own file under the name: refused while the
+    // made file is open (Wine), or the new file is not read (Windows).
+    const std::wstring other = temp.Create(L"obcy.log", "Need to restart Windows? Yes\r\n");
+    if (MoveFileExW(other.c_str(), Widen(log).c_str(), MOVEFILE_REPLACE_EXISTING))
+        EXPECT_THROW(made->ReadStart(100), PlatformError);
+    else
+        EXPECT_EQ(made->ReadStart(100), "Need to restart Windows? Yes\r\n");
 }
 
 // The machine's lock refuses a name another program took first with an
