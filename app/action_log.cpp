@@ -65,11 +65,15 @@ void ActionLog::Write(const std::string& event) noexcept {
     std::string prefix;
     try {
         prefix = IsoLocalTime(session_.Now(), true) + " " + std::to_string(session_.ProcessId()) + " " + mode_ + " ";
+        if (toSystemEvents_) {
+            files_.WriteSystemEvent(prefix + OneLine(event));
+            return;
+        }
         if (!Ready()) return;
         Append(prefix + OneLine(event) + "\r\n");
         return;
     } catch (const std::exception& e) {
-        if (!prefix.empty()) FallBack(prefix, event, e.what());
+        if (!prefix.empty() && !toSystemEvents_) FallBack(prefix, event, e.what());
     } catch (...) {
         // The line is lost; the program carries on as if it had been written.
     }
@@ -77,24 +81,36 @@ void ActionLog::Write(const std::string& event) noexcept {
 
 // A run without the administrators' rights cannot write their folder; its
 // refusals (740, 87) are exactly what somebody will look for, so its lines
-// go to the user's temporary folder, saying first why.
+// go to the user's temporary folder, saying first why. Where no file can
+// take them (SYSTEM on a Windows without a temporary folder of its own),
+// the system's event log does.
 void ActionLog::FallBack(const std::string& prefix, const std::string& event, const std::string& reason) noexcept {
     const std::string failed = path_;
     prepared_ = true;
     unusable_ = true;
     if (fellBack_) return;
     fellBack_ = true;
+    std::string why = "Nie można pisać do dziennika " + (failed.empty() ? "w folderze danych programów" : failed) +
+                      ": " + reason;
     try {
         path_ = files_.TemporaryFolder() + "\\" + LogFileName;
-        if (path_ == failed) return;
-        Append(prefix +
-               OneLine("Nie można pisać do dziennika " + (failed.empty() ? "w folderze danych programów" : failed) +
-                       ": " + reason + "; dziennik tego uruchomienia jest tutaj") +
-               "\r\n");
-        Append(prefix + OneLine(event) + "\r\n");
+        if (path_ != failed) {
+            Append(prefix + OneLine(why + "; dziennik tego uruchomienia jest tutaj") + "\r\n");
+            Append(prefix + OneLine(event) + "\r\n");
+            unusable_ = false;
+            return;
+        }
+    } catch (const std::exception& e) {
+        why += "; " + std::string(e.what());
+    } catch (...) {
+    }
+    path_.clear();
+    try {
+        files_.WriteSystemEvent(prefix + OneLine(why + "; dziennik tego uruchomienia jest w dzienniku zdarzeń Windows"));
+        files_.WriteSystemEvent(prefix + OneLine(event));
+        toSystemEvents_ = true;
         unusable_ = false;
     } catch (...) {
-        path_.clear();
     }
 }
 

@@ -19,7 +19,8 @@ public:
 
     // `path` empty: %ProgramData%\Ustawnik\Ustawnik.log in a folder the log
     // creates with its own access list. Where that place (or `path`) cannot
-    // be written, %TEMP%\Ustawnik.log.
+    // be written, %TEMP%\Ustawnik.log; where neither can, the system's event
+    // log.
     ActionLog(LogFiles& files, Session& session, std::string mode, std::optional<std::string> path);
 
     void Write(const std::string& event) noexcept;
@@ -47,4 +48,5 @@ private:
     bool prepared_ = false;
     bool unusable_ = false;
     bool fellBack_ = false;
+    bool toSystemEvents_ = false;
 };

@@ -103,14 +103,21 @@ std::string SilentPlatform::InstallerSwitches() {
     return SilentInstallerSwitches(setupLogPath_);
 }
 
-// A log of an earlier installer must not speak for this one.
+// The installer's log is made new for each installer, by the program: a
+// file left under its name (an earlier installer's, or one a user put there
+// saying "restart needed") is moved aside and never read as this one's.
 void SilentPlatform::SetAsideSetupLog() {
+    setupLog_.reset();
     if (setupLogPath_.empty()) return;
     try {
-        if (inner_.logFiles.FileSize(setupLogPath_) > 0)
+        try {
+            setupLog_ = inner_.logFiles.CreateNew(setupLogPath_);
+        } catch (const PlatformError&) {
             inner_.logFiles.Rotate(setupLogPath_, ActionLog::OlderName(setupLogPath_));
+            setupLog_ = inner_.logFiles.CreateNew(setupLogPath_);
+        }
     } catch (const PlatformError& e) {
-        log_.Write("Nie można odłożyć dziennika instalatora " + setupLogPath_ + ": " + e.what());
+        log_.Write("Nie można utworzyć nowego dziennika instalatora " + setupLogPath_ + ": " + e.what());
     }
 }
 
@@ -121,9 +128,9 @@ void SilentPlatform::JudgeEnd(const std::string& file, RunningProgram& running) 
     lastInstallerExit.reset();
     if (exit.finished) lastInstallerExit = exit.exitCode;
     std::optional<std::string> setupLog;
-    if (exit.finished && exit.exitCode == 0 && !setupLogPath_.empty()) {
+    if (exit.finished && exit.exitCode == 0 && setupLog_) {
         try {
-            setupLog = inner_.logFiles.ReadStart(setupLogPath_, SetupLogReadBytes);
+            setupLog = setupLog_->ReadStart(SetupLogReadBytes);
         } catch (const PlatformError& e) {
             log_.Write("Nie można odczytać dziennika instalatora " + setupLogPath_ + ": " + e.what());
         }

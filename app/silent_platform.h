@@ -81,6 +81,8 @@ private:
     std::uint64_t deadline_;
     Platform platform_;
     std::string setupLogPath_;
+    // The installer's log as this run made it; read only through it.
+    std::unique_ptr<MadeFile> setupLog_;
 };
 
 // The fixed answer to a box of the configuration when nobody is at the

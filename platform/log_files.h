@@ -1,15 +1,27 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-// What an existing folder keeps when it turns out to be a user's (its owner
-// neither the administrators, SYSTEM nor the program's own account): its
-// owner and access list become the administrators' either way.
+// What an existing folder of the administrators (or SYSTEM, or the program's
+// account) keeps when its access list turns out not to be the protected one:
+// the list is set again either way. A folder anyone else made is never
+// adopted: it is moved aside and a new one made.
 enum class ForeignFolder {
     KeepContents,    // the log's folder: the log written by another administrator stays
     RemoveContents,  // the installer's folder: nothing planted beside the installer survives
+};
+
+// A file this run made new for another program to write (the installer's
+// log), known by its file id: a file put in its place is never taken for it.
+class MadeFile {
+public:
+    virtual ~MadeFile() = default;
+    // The file's first `maxBytes` bytes, read only while its name still
+    // leads to the very file made (the same file id); PlatformError otherwise.
+    virtual std::string ReadStart(std::size_t maxBytes) = 0;
 };
 
 // Where the action log lives and how its lines reach the disk. Every call
@@ -22,13 +34,18 @@ public:
     // trailing backslash.
     virtual std::string CommonDataFolder() = 0;
     // The user's temporary folder, without a trailing backslash: where the
-    // lines go when the usual place cannot be written.
+    // lines go when the usual place cannot be written. For the system's own
+    // account a folder only administrators can write (%SystemRoot%\SystemTemp),
+    // never C:\Windows\Temp; PlatformError when there is none.
     virtual std::string TemporaryFolder() = 0;
+    // One entry in the system's event log (source "Ustawnik"): where the
+    // lines go when no file can take them.
+    virtual void WriteSystemEvent(const std::string& text) = 0;
     // Creates the folder when it is missing, with an access list of its own
     // (Administrators and SYSTEM full control, Users read, nothing
-    // inherited); an existing folder is left as it is, unless it is a
-    // user's (see ForeignFolder). Raises when the folder or any folder above
-    // it is a link or junction, or when it lies on a network volume.
+    // inherited); an existing folder is checked on every call, through its
+    // handle (see ForeignFolder). Raises when any folder above it is a link
+    // or junction, or when it lies on a network volume.
     virtual void CreateProtectedFolder(const std::string& path, ForeignFolder foreign) = 0;
     // The file's size in bytes; 0 when there is no such file.
     virtual std::uint64_t FileSize(const std::string& path) = 0;
@@ -40,4 +57,8 @@ public:
     virtual std::optional<std::string> ReadStart(const std::string& path, std::size_t maxBytes) = 0;
     // Renames the file to `older`, replacing what was there.
     virtual void Rotate(const std::string& path, const std::string& older) = 0;
+    // Makes the file new and empty. PlatformError when the
+    // name is taken (whatever stands there: a leftover, a link) or the file
+    // cannot be made.
+    virtual std::unique_ptr<MadeFile> CreateNew(const std::string& path) = 0;
 };

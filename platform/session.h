@@ -17,6 +17,16 @@ public:
     virtual ~MachineLock() = default;
 };
 
+// Why a machine-wide lock is refused when an object of its name was made
+// first by an account other than the administrators or SYSTEM: any user may
+// create such a name and would then decide who may hold it.
+inline std::string ForeignMachineLockText(const std::string& name) {
+    return "Blokadę \"Global\\" + name +
+           "\" utworzył wcześniej inny użytkownik niż Administratorzy lub SYSTEM, więc nie można sprawdzić, czy inna "
+           "kopia programu zmienia teraz ten komputer: nic nie zostało zmienione. Zakończ program, który ją "
+           "utworzył, albo uruchom ponownie komputer.";
+}
+
 // Facts about this run of the program and where its report may go.
 class Session {
 public:
@@ -40,6 +50,8 @@ public:
     // while another process holds it; nullptr when it is still held then. A
     // lock whose holder ended without releasing it is taken. PlatformError
     // with the system's text when it cannot be made or opened (a run without
-    // the rights to the machine's namespace).
+    // the rights to the machine's namespace), or with ForeignMachineLockText
+    // when an object of that name was made first by another account, of any
+    // kind: never waited for, never taken.
     virtual std::unique_ptr<MachineLock> AcquireMachineLock(const std::string& name, unsigned timeoutMs) = 0;
 };

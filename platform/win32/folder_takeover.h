@@ -1,13 +1,15 @@
 #pragma once
-#include <string>
+#include "platform/protected_folder.h"
 
-// Whether the folder belongs to an account the program trusts with what the
-// folder holds: the administrators, SYSTEM, or the account it runs as.
-// PlatformError with the system's text when its owner cannot be read.
-bool OwnedByTrustedAccount(const std::string& path);
+// The administrators' folders through the system's handles: entries opened
+// relative to their folder's handle, never following a link.
+class Win32FolderHandles final : public FolderHandles {
+public:
+    std::unique_ptr<HeldEntry> OpenParent(const std::string& folder) override;
+};
 
-// Makes the folder the administrators' own (its owner, and the protected
-// access list `access` in SDDL); with `removeContents`, everything in it
-// goes too: files of every attribute, folders, and links as links, never
-// what they point to. PlatformError naming what could not be taken or removed.
-void TakeOverFolder(const std::string& path, const wchar_t* access, bool removeContents);
+// The access list of the administrators' folders, in SDDL: Administrators and
+// SYSTEM may do everything, Users may read and list; protected, so nothing of
+// the parent's list (ProgramData lets every user create files) is
+// inherited. Files created inside inherit it.
+inline constexpr const wchar_t* ProtectedFolderAccess = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FRFX;;;BU)";

@@ -16,42 +16,69 @@
 #include "platform/win32/unique_handle.h"
 
 namespace {
-// Administrators and SYSTEM may do everything, Users may read and list;
-// protected, so nothing of the parent's list (ProgramData lets every user
-// create files) is inherited. Files created inside inherit this list.
-constexpr const wchar_t* LogFolderAccess = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FRFX;;;BU)";
-
 [[noreturn]] void ThrowPathError(const char* what, const std::string& path, DWORD code) {
     throw PlatformError(std::string(what) + " \"" + path + "\". " + SystemMessage(code), code);
 }
 
-// A folder we did not make but can use: a real directory, not a link to one.
-void RequirePlainFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) ThrowPathError("Nie można odczytać folderu", path, GetLastError());
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        ThrowPathError("To nie jest zwykły folder", path, ERROR_CANT_ACCESS_FILE);
+bool RunsAsLocalSystem() {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) ThrowLastError();
+    const unique_file token(raw);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size ? size : 1);
+    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) ThrowLastError();
+    return IsWellKnownSid(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, WinLocalSystemSid);
 }
-// What the folder is reached through: a network volume, or a link or
-// junction above it, lets someone other than the administrators decide what
-// the folder holds.
-void RequireLocalPlainParents(const std::string& path) {
-    const std::wstring wide = Widen(path);
-    if (wide.rfind(L"\\\\", 0) == 0) ThrowPathError("Folder leży w udziale sieciowym", path, ERROR_CANT_ACCESS_FILE);
-    std::vector<wchar_t> volume(wide.size() + MAX_PATH + 1);
-    if (!GetVolumePathNameW(wide.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
-        ThrowPathError("Nie można ustalić dysku folderu", path, GetLastError());
-    if (GetDriveTypeW(volume.data()) == DRIVE_REMOTE)
-        ThrowPathError("Folder leży na dysku sieciowym", path, ERROR_CANT_ACCESS_FILE);
-    for (std::size_t slash = std::wcslen(volume.data()); (slash = wide.find(L'\\', slash)) != std::wstring::npos;
-         ++slash) {
-        const std::wstring parent = wide.substr(0, slash);
-        const DWORD attributes = GetFileAttributesW(parent.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) ThrowPathError("Nie można odczytać folderu", Narrow(parent), GetLastError());
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            ThrowPathError("Folder nadrzędny jest dowiązaniem do innego miejsca", Narrow(parent), ERROR_CANT_ACCESS_FILE);
+
+// Which file a handle holds: the volume and the file's number on it.
+struct FileIdentity {
+    DWORD volume = 0;
+    DWORD high = 0, low = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(HANDLE file, const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) ThrowPathError("Nie można odczytać pliku", path, GetLastError());
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY) || info.nNumberOfLinks > 1)
+        ThrowPathError("Plik jest dowiązaniem; nie zostanie odczytany", path, ERROR_CANT_ACCESS_FILE);
+    return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// Kept open with no access to its data, so the program writing it is never
+// in the way (such a handle takes no part in sharing: it holds nothing
+// back); what is read later must be this very file.
+class Win32MadeFile final : public MadeFile {
+public:
+    Win32MadeFile(unique_file held, std::string path, FileIdentity identity)
+        : held_(std::move(held)), path_(std::move(path)), identity_(identity) {}
+
+    std::string ReadStart(std::size_t maxBytes) override {
+        const unique_file file(CreateFileW(Widen(path_).c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!file) ThrowPathError("Nie można otworzyć pliku", path_, GetLastError());
+        if (!(IdentityOf(file.get(), path_) == identity_))
+            ThrowPathError("Plik nie jest już plikiem utworzonym przez program", path_, ERROR_CANT_ACCESS_FILE);
+        std::string bytes;
+        char buffer[64 * 1024];
+        while (bytes.size() < maxBytes) {
+            DWORD now = 0;
+            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, maxBytes - bytes.size()));
+            if (!ReadFile(file.get(), buffer, wanted, &now, nullptr))
+                ThrowPathError("Błąd odczytu pliku", path_, GetLastError());
+            if (now == 0) break;
+            bytes.append(buffer, now);
+        }
+        return bytes;
     }
-}
+
+private:
+    unique_file held_;
+    std::string path_;
+    FileIdentity identity_;
+};
 }  // namespace
 
 std::string Win32LogFiles::CommonDataFolder() {
@@ -62,7 +89,21 @@ std::string Win32LogFiles::CommonDataFolder() {
     return Narrow(folder.get());
 }
 
+// SYSTEM's own temporary folder is C:\Windows\Temp, where every user may
+// create files (and so plant a link as the log): its lines go to the folder
+// newer Windows keep for SYSTEM alone, or nowhere.
 std::string Win32LogFiles::TemporaryFolder() {
+    if (RunsAsLocalSystem()) {
+        wchar_t windows[MAX_PATH + 1] = {};
+        const UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+        if (n == 0 || n > MAX_PATH) ThrowLastError();
+        const std::wstring folder = std::wstring(windows, n) + L"\\SystemTemp";
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            throw PlatformError("Brak folderu \"" + Narrow(folder) + "\", do którego pisać może tylko konto SYSTEM.");
+        return Narrow(folder);
+    }
     wchar_t buffer[MAX_PATH + 1] = {};
     const DWORD n = GetTempPathW(MAX_PATH, buffer);
     if (n == 0 || n > MAX_PATH) ThrowLastError();
@@ -71,22 +112,11 @@ std::string Win32LogFiles::TemporaryFolder() {
     return Narrow(folder);
 }
 
+// Every step after the folder above is opened goes through handles: a name
+// checked and then used could lead elsewhere in between.
 void Win32LogFiles::CreateProtectedFolder(const std::string& path, ForeignFolder foreign) {
-    RequireLocalPlainParents(path);
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(LogFolderAccess, SDDL_REVISION_1, &raw, nullptr))
-        ThrowLastError();
-    const std::unique_ptr<void, LocalFreeDeleter> descriptor(raw);
-    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.get(), FALSE};
-    if (CreateDirectoryW(Widen(path).c_str(), &attributes)) return;
-    const DWORD code = GetLastError();
-    if (code != ERROR_ALREADY_EXISTS) ThrowPathError("Nie można utworzyć folderu", path, code);
-    RequirePlainFolder(path);
-    // Any user may make folders in ProgramData: one made before the
-    // program's first run would let its maker plant libraries beside the
-    // installer. It becomes the administrators' own.
-    if (!OwnedByTrustedAccount(path))
-        TakeOverFolder(path, LogFolderAccess, foreign == ForeignFolder::RemoveContents);
+    Win32FolderHandles handles;
+    PrepareProtectedFolder(handles, path, foreign);
 }
 
 std::uint64_t Win32LogFiles::FileSize(const std::string& path) {
@@ -143,4 +173,26 @@ std::optional<std::string> Win32LogFiles::ReadStart(const std::string& path, std
 void Win32LogFiles::Rotate(const std::string& path, const std::string& older) {
     if (!MoveFileExW(Widen(path).c_str(), Widen(older).c_str(), MOVEFILE_REPLACE_EXISTING))
         ThrowPathError("Nie można przenieść pliku", path, GetLastError());
+}
+
+void Win32LogFiles::WriteSystemEvent(const std::string& text) {
+    const HANDLE source = RegisterEventSourceW(nullptr, L"Ustawnik");
+    if (!source) ThrowLastError();
+    const std::wstring wide = Widen(text);
+    const wchar_t* strings[] = {wide.c_str()};
+    const BOOL written = ReportEventW(source, EVENTLOG_WARNING_TYPE, 0, 1, nullptr, 1, 0, strings, nullptr);
+    const DWORD code = GetLastError();
+    DeregisterEventSource(source);
+    if (!written) ThrowSystemError(code);
+}
+
+// Made new (CREATE_NEW never opens what is there, a link included) and
+// remembered by its file id.
+std::unique_ptr<MadeFile> Win32LogFiles::CreateNew(const std::string& path) {
+    unique_file held(CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!held) ThrowPathError("Nie można utworzyć pliku", path, GetLastError());
+    const FileIdentity identity = IdentityOf(held.get(), path);
+    return std::make_unique<Win32MadeFile>(std::move(held), path, identity);
 }

@@ -10,4 +10,6 @@ public:
     void Append(const std::string& path, const std::string& bytes) override;
     std::optional<std::string> ReadStart(const std::string& path, std::size_t maxBytes) override;
     void Rotate(const std::string& path, const std::string& older) override;
+    void WriteSystemEvent(const std::string& text) override;
+    std::unique_ptr<MadeFile> CreateNew(const std::string& path) override;
 };

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <sddl.h>
+#include <aclapi.h>
 
 #include <memory>
 #include <utility>
@@ -130,20 +131,31 @@ void Win32Session::WriteStandardOutput(const std::string& bytes) {
 namespace {
 // Every session's copies meet in the global namespace: the services' (the
 // deployment agent's SYSTEM) and each user's. Only SYSTEM and the
-// administrators may open the object, so nobody else can hold it to keep
-// the program from working.
-constexpr const wchar_t* MachineLockAccess = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)";
+// administrators may open the object, and it is theirs: creating a global
+// name needs no privilege, so an object of that name that anyone else made
+// first (with an access list of their own) is refused rather than waited on.
+constexpr const wchar_t* MachineLockAccess = L"O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)";
 
 // A mutex, not an event: the system releases it when its holder ends
 // without releasing it, so a killed run never locks the machine for ever.
 class Win32MachineLock final : public MachineLock {
 public:
-    explicit Win32MachineLock(unique_file mutex) : mutex_(std::move(mutex)) {}
+    explicit Win32MachineLock(unique_event mutex) : mutex_(std::move(mutex)) {}
     ~Win32MachineLock() override { ReleaseMutex(mutex_.get()); }
 
 private:
-    unique_file mutex_;
+    unique_event mutex_;
 };
+
+bool OwnedByAdministratorsOrSystem(HANDLE object) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &raw) != ERROR_SUCCESS)
+        return false;
+    const std::unique_ptr<void, LocalFreeDeleter> descriptor(raw);
+    return owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid));
+}
 }  // namespace
 
 std::unique_ptr<MachineLock> Win32Session::AcquireMachineLock(const std::string& name, unsigned timeoutMs) {
@@ -153,9 +165,17 @@ std::unique_ptr<MachineLock> Win32Session::AcquireMachineLock(const std::string&
     const std::unique_ptr<void, LocalFreeDeleter> descriptor(raw);
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
     const std::wstring fullName = L"Global\\" + Widen(name);
-    HANDLE created = CreateMutexW(&attributes, FALSE, fullName.c_str());
-    if (!created) ThrowLastError();
-    unique_file mutex(created);  // never INVALID_HANDLE_VALUE once made
+    unique_event mutex(CreateMutexW(&attributes, FALSE, fullName.c_str()));
+    const DWORD code = GetLastError();
+    if (!mutex) {
+        // An event or another kind of object under the name; or a mutex
+        // whose access list shuts the administrators out.
+        if (code == ERROR_INVALID_HANDLE || (code == ERROR_ACCESS_DENIED && Elevated()))
+            throw PlatformError(ForeignMachineLockText(name), code);
+        ThrowSystemError(code);
+    }
+    if (code == ERROR_ALREADY_EXISTS && !OwnedByAdministratorsOrSystem(mutex.get()))
+        throw PlatformError(ForeignMachineLockText(name), ERROR_ACCESS_DENIED);
     switch (WaitForSingleObject(mutex.get(), timeoutMs)) {
     case WAIT_OBJECT_0:
     case WAIT_ABANDONED: return std::make_unique<Win32MachineLock>(std::move(mutex));

@@ -136,6 +136,39 @@ TEST(ActionLog, AFolderForAdministratorsOnlySendsTheLinesToTheTemporaryFolder) {
     EXPECT_EQ(given.LogLines(given.temporaryFolder + "\\Ustawnik.log").size(), 2u);
 }
 
+// SYSTEM on a Windows without a temporary folder of its own: no file a user
+// could have planted takes its lines; the system's event log does, the
+// first saying why.
+TEST(ActionLog, WhereNoFileCanTakeTheLinesTheSystemsEventLogDoes) {
+    SimulatedSession s;
+    s.refusedFolders.insert("C:\\ProgramData\\Ustawnik");
+    s.temporaryFolderError = "Brak folderu \"C:\\Windows\\SystemTemp\", do którego pisać może tylko konto SYSTEM.";
+    ActionLog log(s, s, "SILENT", std::nullopt);
+    log.Write("Start");
+    log.Write("Koniec, kod wyjścia 1");
+    EXPECT_TRUE(log.Path().empty());
+    const Lines expected = {
+        "2026-12-16T10:30:05.042+01:00 4242 SILENT Nie można pisać do dziennika " + DefaultLog +
+            ": Odmowa dostępu.; Brak folderu \"C:\\Windows\\SystemTemp\", do którego pisać może tylko konto "
+            "SYSTEM.; dziennik tego uruchomienia jest w dzienniku zdarzeń Windows",
+        "2026-12-16T10:30:05.042+01:00 4242 SILENT Start",
+        "2026-12-16T10:30:05.042+01:00 4242 SILENT Koniec, kod wyjścia 1",
+    };
+    EXPECT_EQ(s.systemEvents, expected);
+    for (const auto& [path, contents] : s.logFiles) ADD_FAILURE() << "a file was written: " << path;
+
+    // Not even the event log: the lines are lost, the run goes on.
+    SimulatedSession none;
+    none.refusedFolders.insert("C:\\ProgramData\\Ustawnik");
+    none.temporaryFolderError = "brak";
+    none.systemEventError = "Odmowa dostępu.";
+    ActionLog lost(none, none, "SILENT", std::nullopt);
+    lost.Write("Start");
+    lost.Write("Koniec");
+    EXPECT_TRUE(none.systemEvents.empty());
+    EXPECT_TRUE(none.logFiles.empty());
+}
+
 // A whole switch, as the administrator reads it afterwards.
 TEST(ActionLog, TheLinesOfAWholeSilentSwitchInOrder) {
     SimulatedWindows w;

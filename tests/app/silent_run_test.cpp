@@ -365,6 +365,52 @@ TEST(SilentRun, TheSetupLogIsItsOwnAndNamedInTheSwitches) {
     EXPECT_EQ(SilentInstallerSwitches(""), "/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP- /COPYFBCLIENT");
 }
 
+// The installer's log is the program's own, made new for each installer:
+// a leftover a user put under its name, or a file put in its place while
+// the installer runs, never says "restart needed" (3010).
+TEST(SilentRun, OnlyTheSetupLogMadeForThisInstallerIsRead) {
+    const std::string Restart = "Need to restart Windows? Yes\r\n";
+    struct Case {
+        const char* name;
+        bool userLeftover;     // a user's instalator.log, saying restart, before the run
+        bool installerWrites;  // the installer writes "restart" into the file it was given
+        bool replacedMeanwhile;
+        bool nameRefused;
+        int exitCode;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"the installer asks for a restart", false, true, false, false, 3010, nullptr},
+        {"a user's leftover says restart", true, false, false, false, 0, nullptr},
+        {"a new file put in its place while the installer runs", false, false, true, false, 0,
+         "Nie można odczytać dziennika instalatora C:\\ProgramData\\Ustawnik\\instalator.log: "},
+        {"the log cannot be made", true, false, false, true, 0,
+         "Nie można utworzyć nowego dziennika instalatora C:\\ProgramData\\Ustawnik\\instalator.log: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedWindows w;
+        EmbedPayloads(w);
+        InstallerInCurrentFolder(w);
+        InstallerInstallsFirebird(w);
+        const auto installs = w.session.whileProgramRuns;
+        if (c.userLeftover) w.session.logFiles[SetupLog] = Restart;
+        if (c.nameRefused) w.session.refusedFolders.insert(SetupLog);
+        w.session.whileProgramRuns = [&](const SimulatedSession::WaitedProgram& program) {
+            installs(program);
+            if (c.installerWrites) w.session.logFiles[SetupLog] += Restart;
+            if (c.replacedMeanwhile) w.session.ReplaceFile(SetupLog, Restart);
+        };
+        EXPECT_EQ(RunSilent(w, KnowsTheInstaller), c.exitCode);
+        if (c.logged) {
+            EXPECT_TRUE(Logged(w, c.logged));
+        }
+        if (c.userLeftover && !c.nameRefused) {
+            EXPECT_EQ(w.session.logFiles["C:\\ProgramData\\Ustawnik\\instalator.1.log"], Restart);
+        }
+    }
+}
+
 TEST(SilentRun, SetupLogLinesThatAskForARestart) {
     struct Case {
         const char* log;

@@ -216,6 +216,33 @@ TEST(UnattendedRuns, OneCopyAtATimeChangesTheWorkstation) {
     }
 }
 
+// Another account made the lock's object first, as a mutex or as an event
+// (any user may create the name): the run says so and ends with 1, changing
+// nothing, instead of waiting or answering 1618 for as long as it lives.
+TEST(UnattendedRuns, ALockObjectAnotherAccountMadeIsRefusedAndSaidSo) {
+    for (const char* kind : {"mutex", "event"}) {
+        SCOPED_TRACE(kind);
+        {
+            SimulatedWindows w;
+            InterBaseRunsFirebirdInstalled(w);
+            w.session.lockObjectsOfOthers[ChangeLockName] = kind;
+            EXPECT_EQ(RunWith(w, {"-SILENT"}), 1);
+            EXPECT_TRUE(Logged(w, "Błąd przerwał pracę: " + ForeignMachineLockText(ChangeLockName)));
+            EXPECT_FALSE(Logged(w, "Inna kopia programu zmienia teraz to stanowisko"));
+            EXPECT_EQ(w.services[InterBaseServer].state, ServiceState::Running);
+        }
+        SimulatedWindows w;
+        InterBaseRunsFirebirdInstalled(w);
+        w.session.lockObjectsOfOthers[ChangeLockName] = kind;
+        EXPECT_EQ(RunWith(w, {"-AUTO"}), 1);
+        ASSERT_EQ(w.shownBoxes.size(), 1u);
+        EXPECT_NE(w.shownBoxes[0].text.find(ForeignMachineLockText(ChangeLockName)), std::string::npos)
+            << w.shownBoxes[0].text;
+        EXPECT_EQ(w.services[InterBaseServer].state, ServiceState::Running);
+    }
+    EXPECT_NE(ForeignMachineLockText(ChangeLockName).find("\"Global\\Ustawnik.Zmiany\""), std::string::npos);
+}
+
 // The window's actions each ask for the lock; while another copy holds it
 // they say so and change nothing.
 TEST(UnattendedRuns, TheWindowsActionsSayWhenAnotherCopyChangesTheWorkstation) {

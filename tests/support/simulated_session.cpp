@@ -38,6 +38,8 @@ void SimulatedSession::Rotate(const std::string& path, const std::string& older)
     if (it == logFiles.end()) throw PlatformError("Nie można odnaleźć określonego pliku.");
     logFiles[older] = it->second;
     logFiles.erase(path);
+    if (fileIds.count(path)) fileIds[older] = fileIds[path];
+    fileIds.erase(path);
     rotations.push_back(path + " -> " + older);
 }
 
@@ -102,10 +104,58 @@ private:
 std::unique_ptr<MachineLock> SimulatedSession::AcquireMachineLock(const std::string& name, unsigned timeoutMs) {
     lockRequests.emplace_back(name, timeoutMs);
     if (lockError) throw PlatformError(*lockError);
+    if (lockObjectsOfOthers.count(name)) throw PlatformError(ForeignMachineLockText(name));
     if (locksHeldElsewhere.count(name) || locksHeld.count(name)) return nullptr;
     locksHeld.insert(name);
     if (onLockTaken) onLockTaken(name);
     return std::make_unique<SimulatedMachineLock>(locksHeld, name);
 }
 
-std::string SimulatedSession::TemporaryFolder() { return temporaryFolder; }
+std::string SimulatedSession::TemporaryFolder() {
+    if (temporaryFolderError) throw PlatformError(*temporaryFolderError);
+    return temporaryFolder;
+}
+
+void SimulatedSession::WriteSystemEvent(const std::string& text) {
+    if (systemEventError) throw PlatformError(*systemEventError);
+    systemEvents.push_back(text);
+}
+
+namespace {
+int NextFileId() {
+    static int next = 0;
+    return ++next;
+}
+
+class SimulatedMadeFile final : public MadeFile {
+public:
+    SimulatedMadeFile(SimulatedSession& session, std::string path, int id)
+        : session_(session), path_(std::move(path)), id_(id) {}
+    std::string ReadStart(std::size_t maxBytes) override {
+        const auto it = session_.logFiles.find(path_);
+        const auto id = session_.fileIds.find(path_);
+        if (it == session_.logFiles.end() || id == session_.fileIds.end() || id->second != id_)
+            throw PlatformError("Plik \"" + path_ + "\" nie jest już plikiem utworzonym przez program.");
+        return it->second.substr(0, maxBytes);
+    }
+
+private:
+    SimulatedSession& session_;
+    std::string path_;
+    int id_;
+};
+}  // namespace
+
+std::unique_ptr<MadeFile> SimulatedSession::CreateNew(const std::string& path) {
+    if (logStorageError) throw PlatformError(*logStorageError);
+    if (Under(refusedFolders, path)) throw PlatformError("Odmowa dostępu.");
+    if (logFiles.count(path)) throw PlatformError("Nie można utworzyć pliku, który już istnieje.");
+    logFiles[path];
+    const int id = fileIds[path] = NextFileId();
+    return std::make_unique<SimulatedMadeFile>(*this, path, id);
+}
+
+void SimulatedSession::ReplaceFile(const std::string& path, const std::string& contents) {
+    logFiles[path] = contents;
+    fileIds[path] = NextFileId();
+}

@@ -31,6 +31,14 @@ public:
     std::set<std::string> refusedAppends;
     std::optional<std::string> logStorageError;
     std::vector<std::string> rotations;  // "from -> to"
+    // Each file's identity: a file made anew (CreateNew, ReplaceFile) gets a
+    // new one; writes into it keep it.
+    std::map<std::string, int> fileIds;
+    // The temporary folder cannot be given (the system's own account on a
+    // Windows without SystemTemp).
+    std::optional<std::string> temporaryFolderError;
+    std::vector<std::string> systemEvents;
+    std::optional<std::string> systemEventError;
     // Told of each protected folder made, so the files can hold it too.
     std::function<void(const std::string&)> folderCreated;
 
@@ -51,6 +59,9 @@ public:
     std::set<std::string> locksHeld;
     std::vector<std::pair<std::string, unsigned>> lockRequests;
     std::optional<std::string> lockError;
+    // Objects another account made first under a lock's name: name -> kind
+    // ("mutex", "event").
+    std::map<std::string, std::string> lockObjectsOfOthers;
     // Runs when a lock is taken, before it is handed out.
     std::function<void(const std::string&)> onLockTaken;
 
@@ -81,6 +92,11 @@ public:
     void WriteStandardOutput(const std::string& bytes) override;
     std::unique_ptr<MachineLock> AcquireMachineLock(const std::string& name, unsigned timeoutMs) override;
     std::string TemporaryFolder() override;
+    void WriteSystemEvent(const std::string& text) override;
+    std::unique_ptr<MadeFile> CreateNew(const std::string& path) override;
+    // Another program deletes the file and puts a new one of that name in
+    // its place.
+    void ReplaceFile(const std::string& path, const std::string& contents);
     ProgramExit StartAndWait(const std::string& file, const std::string& parameters,
                              std::uint32_t timeoutMs) override;
     // A program already started, waited for: recorded as above, the same

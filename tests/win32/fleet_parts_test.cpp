@@ -9,6 +9,7 @@
 
 #include "app/win32/win32_platform.h"
 #include "platform/errors.h"
+#include "platform/protected_folder.h"
 #include "platform/win32/folder_takeover.h"
 #include "platform/win32/text.h"
 #include "tests/win32/win32_test_support.h"
@@ -60,31 +61,143 @@ TEST_F(FleetParts, AHardLinkPlantedAsTheLogIsRefused) {
     EXPECT_EQ(Contents(Utf8(victim)), "keep");
 }
 
-// A folder a user made before the program's first run: taken over by the
-// administrators and emptied, hidden and read-only files and folders too.
-// (Whose it is cannot be shown here: under Wine every file's owner is the
-// account the program runs as, which counts as trusted.)
-TEST_F(FleetParts, AFolderTakenOverIsEmptied) {
-    const std::string folder = Path(L"Ustawnik");
-    platform.logFiles.CreateProtectedFolder(folder, ForeignFolder::KeepContents);
-    EXPECT_TRUE(OwnedByTrustedAccount(folder));
-    const std::wstring wide = Widen(folder);
-    temp.Create(L"Ustawnik\\version.dll", "planted");
-    ASSERT_TRUE(CreateDirectoryW((wide + L"\\podfolder").c_str(), nullptr));
-    temp.Create(L"Ustawnik\\podfolder\\a.dll", "planted");
-    const std::wstring hidden = temp.Create(L"Ustawnik\\ukryty.dll", "planted");
-    SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
-    TakeOverFolder(folder, L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FRFX;;;BU)", true);
-    EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+int CountEntries(const std::wstring& folder) {
     WIN32_FIND_DATAW entry{};
-    const HANDLE find = FindFirstFileW((wide + L"\\*").c_str(), &entry);
-    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return -1;
     int entries = 0;
     do {
         if (std::wstring(entry.cFileName) != L"." && std::wstring(entry.cFileName) != L"..") ++entries;
     } while (FindNextFileW(find, &entry));
     FindClose(find);
-    EXPECT_EQ(entries, 0);
+    return entries;
+}
+
+// Whose a folder is and what its list allows cannot be shown under Wine
+// (every owner is the account the program runs as; lists given are not
+// kept): the decisions are proven in the simulation. Here, the steps
+// through handles: a folder emptied through its handle, read-only, hidden
+// and system files and folders too.
+TEST_F(FleetParts, AFolderIsEmptiedThroughItsHandleReadOnlyLeftoversToo) {
+    const std::string folder = Path(L"instalator");
+    ASSERT_TRUE(CreateDirectoryW(Widen(folder).c_str(), nullptr));
+    temp.Create(L"instalator\\version.dll", "planted");
+    ASSERT_TRUE(CreateDirectoryW(Widen(folder + "\\podfolder").c_str(), nullptr));
+    temp.Create(L"instalator\\podfolder\\a.dll", "planted");
+    const std::wstring leftover = temp.Create(L"instalator\\firebird.exe.part", "half");
+    SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
+    {
+        Win32FolderHandles handles;
+        const auto parent = handles.OpenParent(Utf8(temp.Path()));
+        const auto opened = parent->OpenChild("instalator");
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(opened->Facts().directory);
+        EXPECT_FALSE(opened->Facts().link);
+        RemoveFolderContents(*opened, folder);
+        EXPECT_FALSE(parent->OpenChild("brak"));
+        // Held with deletion, shared with nobody who would delete: even
+        // listing it by name waits until it is let go.
+    }
+    EXPECT_EQ(CountEntries(Widen(folder)), 0);
+}
+
+// A link inside is never entered: what it points to stays. (Windows removes
+// the link as itself; Wine makes the link but cannot open it as itself, so
+// there it stays too.)
+TEST_F(FleetParts, ALinkInsideIsNeverFollowed) {
+    const std::string folder = Path(L"instalator");
+    ASSERT_TRUE(CreateDirectoryW(Widen(folder).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((temp.Path() + L"\\System32").c_str(), nullptr));
+    temp.Create(L"System32\\kernel32.dll", "system");
+    if (!CreateSymbolicLinkW(Widen(folder + "\\lib").c_str(), (temp.Path() + L"\\System32").c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY))
+        GTEST_SKIP() << "no directory link here: " << GetLastError();
+    Win32FolderHandles handles;
+    const auto opened = handles.OpenParent(Utf8(temp.Path()))->OpenChild("instalator");
+    ASSERT_TRUE(opened);
+    try {
+        RemoveFolderContents(*opened, folder);
+    } catch (const PlatformError&) {
+        // refused: fine, as long as nothing behind the link went
+    }
+    EXPECT_EQ(Contents(Path(L"System32\\kernel32.dll")), "system");
+}
+
+// Moved aside through its handle: the folder (and whatever it holds) under a
+// new name beside it, a taken name reported, not replaced.
+TEST_F(FleetParts, AFolderIsMovedAsideThroughItsHandle) {
+    ASSERT_TRUE(CreateDirectoryW(Widen(Path(L"Ustawnik")).c_str(), nullptr));
+    temp.Create(L"Ustawnik\\version.dll", "planted");
+    ASSERT_TRUE(CreateDirectoryW(Widen(Path(L"zajete")).c_str(), nullptr));
+    Win32FolderHandles handles;
+    const auto parent = handles.OpenParent(Utf8(temp.Path()));
+    const auto opened = parent->OpenChild("Ustawnik");
+    ASSERT_TRUE(opened);
+    // Held without sharing deletion: nobody renames it meanwhile.
+    EXPECT_FALSE(MoveFileW(Widen(Path(L"Ustawnik")).c_str(), Widen(Path(L"inna")).c_str()));
+    EXPECT_FALSE(opened->MoveInto(*parent, "zajete"));
+    EXPECT_TRUE(opened->MoveInto(*parent, "Ustawnik.obcy-1"));
+    EXPECT_EQ(Contents(Path(L"Ustawnik.obcy-1\\version.dll")), "planted");
+    EXPECT_EQ(GetFileAttributesW(Widen(Path(L"Ustawnik")).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(parent->CreateChildFolder("Ustawnik"));
+    EXPECT_FALSE(parent->CreateChildFolder("Ustawnik"));
+}
+
+// Under Wine the list read back is Wine's own (the program's account and
+// SYSTEM full control, everyone read): nobody else may write, so what an
+// earlier run kept in the installer's folder stays.
+TEST_F(FleetParts, AnInstallerFolderNobodyElseMayWriteKeepsWhatItHolds) {
+    const std::string folder = Path(L"instalator");
+    platform.logFiles.CreateProtectedFolder(folder, ForeignFolder::RemoveContents);
+    temp.Create(L"instalator\\firebird-2.5.1.exe", "kept");
+    platform.logFiles.CreateProtectedFolder(folder, ForeignFolder::RemoveContents);
+    EXPECT_EQ(Contents(folder + "\\firebird-2.5.1.exe"), "kept");
+}
+
+// The installer's log: made new, written over in place by the installer,
+// read only while its name leads to the file made.
+TEST_F(FleetParts, TheInstallersLogIsMadeNewAndReadOnlyAsItself) {
+    const std::string log = Path(L"instalator.log");
+    temp.Create(L"instalator.log", "Need to restart Windows? Yes\r\n");
+    EXPECT_THROW(platform.logFiles.CreateNew(log), PlatformError);  // a leftover is never reused
+    ASSERT_TRUE(DeleteFileW(Widen(log).c_str()));
+    const auto made = platform.logFiles.CreateNew(log);
+    EXPECT_EQ(made->ReadStart(100), "");
+    const auto write = [&](DWORD disposition) {
+        const HANDLE writer = CreateFileW(Widen(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(writer, "Need to restart Windows? Yes\r\n", 30, &written, nullptr);
+        CloseHandle(writer);
+    };
+    write(CREATE_ALWAYS);  // the installer opens its log as new, in place
+    EXPECT_EQ(made->ReadStart(100), "Need to restart Windows? Yes\r\n");
+    // Another program puts its own file under the name: refused while the
+    // made file is open (Wine), or the new file is not read (Windows).
+    const std::wstring other = temp.Create(L"obcy.log", "Need to restart Windows? Yes\r\n");
+    if (MoveFileExW(other.c_str(), Widen(log).c_str(), MOVEFILE_REPLACE_EXISTING))
+        EXPECT_THROW(made->ReadStart(100), PlatformError);
+    else
+        EXPECT_EQ(made->ReadStart(100), "Need to restart Windows? Yes\r\n");
+}
+
+// The machine's lock refuses a name another program took first with an
+// object of another kind. (A mutex another account made first cannot be
+// shown under Wine, where every object's owner reads as the administrators:
+// proven in the simulation.)
+TEST_F(FleetParts, AnEventUnderTheLocksNameIsRefusedAndSaidSo) {
+    const std::string name = "Ustawnik.Test.Zdarzenie." + std::to_string(GetCurrentProcessId());
+    const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, Widen("Global\\" + name).c_str());
+    ASSERT_NE(event, nullptr);
+    try {
+        (void)platform.session.AcquireMachineLock(name, 0);
+        ADD_FAILURE() << "taken";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(std::string(e.what()), ForeignMachineLockText(name));
+    }
+    CloseHandle(event);
+    EXPECT_TRUE(platform.session.AcquireMachineLock(name, 0));
 }
 
 TEST_F(FleetParts, AFileInPlaceOfTheFolderIsRefused) {
