@@ -93,7 +93,7 @@ report() {  # report STATE: one line of what the window says
 }
 
 mismatch() {
-    printf 'Wykryto niezgodność wersji serwera (%s) i biblioteki gds32.dll (2.5.1.26351) Programy mogą działać nieprawidłowo! Należy uaktualnić plik gds32.dll w katalogu C:\\Windows\\SYSTEM32\\' "$1"
+    printf 'Wykryto niezgodność wersji serwera (%s) i biblioteki gds32.dll (2.5.1.26351) Programy mogą działać nieprawidłowo! Należy uaktualnić plik gds32.dll w katalogu C:\\\\Windows\\\\SYSTEM32\\\\' "$1"
 }
 
 : >"$work/window-lines.txt"
