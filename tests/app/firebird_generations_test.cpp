@@ -343,3 +343,49 @@ TEST(FirebirdGenerations, TheInstallerIsRefusedOverANewerServerInEveryWay) {
     Window old(Generations[1], ServerRunAs::Stopped);
     EXPECT_NO_THROW(old.form->RefuseInstallerOverNewerServer());
 }
+
+// fbclient.dll of 3.0+ needs the run-time libraries its kit lays beside it;
+// copied alone into the system folder it could not load, so it is not.
+TEST(FirebirdGenerations, AClientLibraryThatCouldNotLoadThereIsNotCopied) {
+    const Generation& g = Generations[4];
+    Window w(g, ServerRunAs::Service);
+    const std::string root = std::string(g.folder) + "\\";
+    w.windows.AddFile(root + "vcruntime140.dll");
+    w.windows.AddFile(root + "msvcp140.dll");
+    w.windows.calls.clear();
+    w.form->btnCopyClick();
+    ASSERT_EQ(w.windows.shownBoxes.size(), 1u);
+    EXPECT_EQ(w.windows.shownBoxes[0].caption, "Uwaga");
+    EXPECT_EQ(w.windows.shownBoxes[0].text,
+              "Nie skopiowano pliku " + root + "fbclient.dll jako gds32.dll: ta biblioteka potrzebuje bibliotek "
+              "vcruntime140.dll, msvcp140.dll, których nie ma w katalogu systemowym " + w.windows.systemDirectory +
+              ", więc programy nie mogłyby jej wczytać.\rNależy zainstalować pakiet Microsoft Visual C++ "
+              "Redistributable (x86), z którego pochodzą, albo klienta Firebird jego własnym instalatorem.");
+    EXPECT_TRUE(std::none_of(w.windows.calls.begin(), w.windows.calls.end(),
+                             [](const std::string& c) { return c.starts_with("CopyFile"); }));
+
+    // With the run time in the system folder the copy goes ahead.
+    w.windows.AddFile(w.windows.systemDirectory + "\\vcruntime140.dll");
+    w.windows.AddFile(w.windows.systemDirectory + "\\msvcp140.dll");
+    w.windows.shownBoxes.clear();
+    w.form->btnCopyClick();
+    EXPECT_TRUE(w.windows.shownBoxes.empty());
+    EXPECT_NE(std::find(w.windows.calls.begin(), w.windows.calls.end(),
+                        "CopyFile " + root + "fbclient.dll " + w.windows.systemDirectory + "\\gds32.dll"),
+              w.windows.calls.end());
+}
+
+// Under WOW64 (this program is 32-bit) a 64-bit kit's 32-bit client is the one
+// 32-bit programs can load: WOW64\fbclient.dll; the 2.x row is left as it was.
+TEST(FirebirdGenerations, UnderWow64TheKitsThirtyTwoBitClientIsCopied) {
+    const Generation& g = Generations[3];
+    Window w(g, ServerRunAs::Service);
+    const std::string root = std::string(g.folder) + "\\";
+    w.windows.wow64 = Wow64Answer::Yes;
+    w.windows.AddFile(root + "WOW64\\fbclient.dll");
+    w.windows.calls.clear();
+    w.form->btnCopyClick();
+    EXPECT_NE(std::find(w.windows.calls.begin(), w.windows.calls.end(),
+                        "CopyFile " + root + "WOW64\\fbclient.dll " + w.windows.systemDirectory + "\\gds32.dll"),
+              w.windows.calls.end());
+}
