@@ -36,6 +36,11 @@ constexpr FindingKind Kinds[] = {
      "Ustaw WireCrypt = Enabled (i uwierzytelnianie Legacy_Auth) w firebird.conf i uruchom serwer ponownie."},
     {"UdfLibraryMissing", "Brak biblioteki UDF ib_udf.dll", S::Problem,
      "Zainstaluj ponownie serwer Firebird z bibliotekami UDF."},
+    {"UdfLibrariesNotLoaded", "Serwer Firebird nie wczytuje bibliotek UDF", S::Problem,
+     "Ustaw UdfAccess = Restrict UDF w firebird.conf i uruchom serwer ponownie."},
+    {"ServerFolderWritableByUsers", "Folder serwera mogą zmieniać nie tylko administratorzy", S::Problem,
+     "Zainstaluj serwer w folderze, który mogą zmieniać tylko administratorzy, albo odbierz innym kontom prawo "
+     "zapisu."},
     {"FirebirdRunningAndConfigured", "Firebird działa i jest poprawnie skonfigurowany", S::Information, ""},
     {"NoFirebirdServer", "Brak serwera Firebird (tylko biblioteka klienta)", S::Problem,
      "Zainstaluj serwer Firebird albo pozostaw stanowisko jako klienta innego serwera."},
