@@ -4,6 +4,7 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "app/legacy_clients_finding.h"
 #include "app/server_answer_finding.h"
 #include "common/paths.h"
 #include "common/uQelGlobals.h"
@@ -182,6 +183,7 @@ Diagnosis Decide(DiagnosisFacts facts) {
             "Jeśli pracujesz na jednym komputerze zainstaluj serwer z domyślnymi ustawieniami.");
     }
     AddPortFindings(facts, findings);
+    if (auto finding = LegacyClientsFinding(facts)) findings.push_back(std::move(*finding));
     d.findingsBeforeUdf = findings.size();
 
     if (facts.folderExists) {

@@ -5,6 +5,7 @@
 
 #include "common/server_answer.h"
 #include "platform/tcp_listeners.h"
+#include "server/firebird_conf.h"
 
 // The diagnosis as one value: what one pass read of the workstation
 // (DiagnosisFacts), and what follows from it (Diagnosis). Deciding is pure, so
@@ -45,6 +46,14 @@ struct PortListenerFacts {
     std::optional<ServerAnswer> answer;
 };
 
+// The local server's firebird.conf, for a server of 3.0 or later.
+struct FirebirdConfFacts {
+    std::string path;
+    std::string version;  // the server's executable's; empty when unknown
+    std::optional<fbconf::Settings> settings;  // none when not a 3.0+ server's or unreadable
+    std::string error;    // why it could not be read
+};
+
 struct DiagnosisFacts {
     // What the window gives: the server folder and the chosen server.
     std::string folder;
@@ -67,6 +76,7 @@ struct DiagnosisFacts {
     bool firebirdRegistryFolderExists = false;
 
     PortListenerFacts port3050;
+    FirebirdConfFacts firebirdConf;
 
     // Of the libraries the server folder's udf\ should hold, those missing.
     std::vector<std::string> udfMissing;
