@@ -4,6 +4,7 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "app/legacy_clients_finding.h"
 #include "app/server_answer_finding.h"
 #include "common/paths.h"
 #include "common/uQelGlobals.h"
@@ -186,6 +187,7 @@ Diagnosis Decide(DiagnosisFacts facts) {
     if (facts.folderWriter)
         add(FindingCode::ServerFolderWritableByUsers, UntrustedFolderText(facts.folder, *facts.folderWriter));
     AddPortFindings(facts, findings);
+    if (auto finding = LegacyClientsFinding(facts)) findings.push_back(std::move(*finding));
     d.findingsBeforeUdf = findings.size();
 
     if (facts.folderExists && !facts.udfRefusedBy.empty()) {

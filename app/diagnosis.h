@@ -5,6 +5,7 @@
 
 #include "common/server_answer.h"
 #include "platform/tcp_listeners.h"
+#include "server/firebird_conf.h"
 #include "server/firebird_layout.h"
 #include "server/folder_writers.h"
 
@@ -48,6 +49,14 @@ struct PortListenerFacts {
     std::optional<ServerAnswer> answer;
 };
 
+// The local server's firebird.conf, for a server of 3.0 or later.
+struct FirebirdConfFacts {
+    std::string path;
+    std::string version;  // the server's executable's; empty when unknown
+    std::optional<fbconf::Settings> settings;  // none when not a 3.0+ server's or unreadable
+    std::string error;    // why it could not be read
+};
+
 struct DiagnosisFacts {
     // What the window gives: the server folder and the chosen server.
     std::string folder;
@@ -71,6 +80,7 @@ struct DiagnosisFacts {
     bool firebirdRegistryFolderExists = false;
 
     PortListenerFacts port3050;
+    FirebirdConfFacts firebirdConf;
 
     // Where the folder's server keeps its UDF libraries (with its backslash),
     // and of those it should hold, the ones missing.

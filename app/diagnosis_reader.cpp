@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "app/firebird_conf_facts.h"
 #include "common/paths.h"
 #include "common/uQelGlobals.h"
 #include "firewall/u_WindowsFirewall.h"
@@ -22,6 +23,34 @@ ServerRun AsServerRun(ServerReader::RunningAs run) {
     case ServerReader::RunningAs::NotRunning: break;
     }
     return ServerRun::NotRunning;
+}
+
+// Where a server listening on these sockets takes a connection from this
+// machine: the loopback when it listens on every address, else the address
+// it is bound to (RemoteBindAddress), IPv4 before IPv6.
+std::string AddressToAsk(const std::vector<TcpListener>& sockets) {
+    std::string v4, v6;
+    bool everyV6 = false;
+    for (const TcpListener& s : sockets) {
+        if (s.address.empty() || s.address == "0.0.0.0") return "127.0.0.1";
+        if (s.address == "::")
+            everyV6 = true;
+        else if (s.address.find(':') != std::string::npos)
+            v6 = v6.empty() ? s.address : v6;
+        else
+            v4 = v4.empty() ? s.address : v4;
+    }
+    if (!v4.empty()) return v4;
+    if (everyV6) return "::1";
+    return v6.empty() ? "127.0.0.1" : v6;
+}
+
+// The server as it runs now: which servers, which processes hold the port,
+// from which folder. Any change makes an answer from before worthless.
+std::string ServerAnswerState(int serversNow, const DiagnosisFacts& f) {
+    std::string state = std::to_string(serversNow) + "|" + f.firebirdRegistryFolder;
+    for (const TcpListener& s : *f.port3050.sockets) state += "|" + std::to_string(s.processId) + "@" + s.address;
+    return state;
 }
 
 // TfrmMain::AddTrailingBackslash: an empty folder stays empty.
@@ -154,7 +183,9 @@ DiagnosisFacts DiagnosisReader::Read(const std::string& folderText, int selected
         f.port3050.error = e.what();
     }
     if (answers_ && f.firebird.run != ServerRun::NotRunning && f.port3050.sockets && !f.port3050.sockets->empty())
-        f.port3050.answer = answers_->ForPass(serversNow);
+        f.port3050.answer = answers_->ForPass(ServerAnswerState(serversNow, f), AddressToAsk(*f.port3050.sockets));
+
+    f.firebirdConf = ReadFirebirdConf(view_.files, servers_, f.firebirdRegistryFolder);
 
     f.udfFolder = layout.Path(layout.row->udfFolder);
     if (f.folderExists) {

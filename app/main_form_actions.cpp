@@ -7,6 +7,9 @@
 
 bool TfrmMain::SwitchServer(bool CreateServices) {
     const TServerKind target = cbSerwer.ItemIndex == 0 ? skInterBase : skFirebird;
+    // Whatever answered on the port before or during the switch is not the server after it.
+    std::optional<ServerAnswersForgotten> answersForgotten;
+    if (FAnswerWatch) answersForgotten.emplace(*FAnswerWatch);
     if (!FSwitch->Switch(target, edPath.Text, CreateServices)) return false;
     if (!CheckClientVersion(skFirebird, "F", false) &&
         platform_.files.FileExists(FClientLibrary->SourceFor(WithTrailingBackslash(edPath.Text)))) {

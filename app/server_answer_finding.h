@@ -6,6 +6,5 @@
 
 // The finding, if any, for what answered on this workstation's database port
 // while the Firebird server ran and something listened there: a server that
-// takes connections and says nothing, or one that turns the maker's
-// applications (clients of Firebird 2.5) away.
+// takes connections and says nothing, or closes them without a word.
 std::optional<Finding> ServerAnswerFinding(const ServerAnswer& answer);

@@ -7,15 +7,16 @@
 
 namespace {
 
-std::optional<ServerAnswer> Ask(ScanNetwork& network, const std::string& host, std::uint16_t port,
+std::optional<ServerAnswer> Ask(ScanNetwork& network, const std::string& host, std::uint16_t port, bool asksLogin,
                                 const std::atomic<bool>& stop) {
-    const std::vector<TcpExchange> exchanges = {{host, port, wire::LegacyConnectRequest()},
-                                                {host, port, wire::CurrentConnectRequest()}};
+    std::vector<TcpExchange> exchanges = {{host, port, wire::LegacyConnectRequest()},
+                                          {host, port, wire::GenerationConnectRequest()}};
+    if (asksLogin) exchanges.push_back({host, port, wire::LegacyLoginConnectRequest()});
     try {
         const std::vector<TcpReply> replies =
             network.ExchangeTcp(exchanges, wire::AnswerCapacity, wire::IsWholeOrForeign, ServerAnswerMilliseconds, stop);
-        if (replies.size() != 2) return std::nullopt;
-        return ClassifyServerAnswer(replies[0], replies[1]);
+        if (replies.size() != exchanges.size()) return std::nullopt;
+        return ClassifyServerAnswer(replies[0], replies[1], asksLogin ? &replies[2] : nullptr);
     } catch (const std::exception&) {
         return std::nullopt;  // no sockets to be had: nothing is known, nothing is claimed
     }
@@ -23,34 +24,44 @@ std::optional<ServerAnswer> Ask(ScanNetwork& network, const std::string& host, s
 
 }  // namespace
 
-ServerAnswerWatch::ServerAnswerWatch(ScanNetwork& network, std::string host, std::uint16_t port)
-    : network_(network), host_(std::move(host)), port_(port) {}
+ServerAnswerWatch::ServerAnswerWatch(ScanNetwork& network, std::uint16_t port) : network_(network), port_(port) {}
 
 ServerAnswerWatch::~ServerAnswerWatch() {
     if (running_) *running_->stop = true;
 }
 
-void ServerAnswerWatch::Begin(ServerState state) {
+void ServerAnswerWatch::Begin(const ServerState& state, const std::string& host) {
     auto stop = std::make_shared<std::atomic<bool>>(false);
+    // The older password check is a setting the server read when it started.
+    const bool asksLogin = !(latest_ && latest_->answer && latest_->answer->legacyLogin);
     std::future<std::optional<ServerAnswer>> answer;
     try {
-        answer = std::async(std::launch::async, [this, stop] { return Ask(network_, host_, port_, *stop); });
+        answer = std::async(std::launch::async, [this, host, asksLogin, stop] {
+            return Ask(network_, host, port_, asksLogin, *stop);
+        });
     } catch (const std::system_error&) {
         // No thread to spare: this pass asks and waits, within the bound.
         std::promise<std::optional<ServerAnswer>> done;
-        done.set_value(Ask(network_, host_, port_, *stop));
+        done.set_value(Ask(network_, host, port_, asksLogin, *stop));
         answer = done.get_future();
     }
-    running_ = Question{state, Clock::now(), std::move(stop), std::move(answer)};
+    running_ = Question{state, Clock::now(), asksLogin, std::move(stop), std::move(answer)};
     runningForgotten_ = false;
 }
 
 void ServerAnswerWatch::Take() {
-    if (!runningForgotten_) latest_ = Known{running_->state, running_->answer.get()};
+    if (!runningForgotten_) {
+        std::optional<ServerAnswer> answer = running_->answer.get();
+        const bool sameServer = latest_ && latest_->state == running_->state;
+        if (answer && !running_->asksLogin && sameServer && latest_->answer &&
+            answer->kind == latest_->answer->kind)
+            answer->legacyLogin = latest_->answer->legacyLogin;
+        latest_ = Known{running_->state, std::move(answer)};
+    }
     running_.reset();
 }
 
-std::optional<ServerAnswer> ServerAnswerWatch::ForPass(ServerState state) {
+std::optional<ServerAnswer> ServerAnswerWatch::ForPass(const ServerState& state, const std::string& host) {
     if (running_ && running_->answer.wait_for(Clock::duration::zero()) == std::future_status::ready) Take();
     if (latest_ && latest_->state != state) latest_.reset();
     // A question begun while the servers ran otherwise, or before a change
@@ -61,8 +72,10 @@ std::optional<ServerAnswer> ServerAnswerWatch::ForPass(ServerState state) {
         running_.reset();
     }
     const bool known = latest_.has_value();
-    if (!running_) Begin(state);
+    if (!running_) Begin(state, host);
     if (known) return latest_->answer;
+    if (passWaited_) return std::nullopt;
+    passWaited_ = true;
     const auto bound = running_->begun + std::chrono::milliseconds(ServerAnswerMilliseconds) + Slack;
     if (running_->answer.wait_until(bound) != std::future_status::ready) return std::nullopt;
     Take();

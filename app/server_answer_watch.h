@@ -12,26 +12,31 @@
 
 // What answers on this workstation's database port, asked in the server's
 // own protocol in the background, once a pass, like the listener table: a
-// pass takes the newest answer asked while the servers ran as they do now
-// and begins the next question. Only a pass that has no such answer waits,
-// and never longer than the exchange's bound; a silent server therefore
-// costs the window's passes nothing after the first.
+// pass takes the newest answer asked while the server ran as it does now
+// and begins the next question. Only the first pass may wait for an answer,
+// and never longer than the exchange's bound: a later pass that finds none
+// for the server as it is now (a restart, a switch) goes on without one and
+// the next pass shows it. Whether the server takes the older password check
+// is asked once for each server as it runs (its answer to a server that
+// does not writes a line in the server's log); later questions keep it.
 class ServerAnswerWatch {
 public:
     using Clock = std::chrono::steady_clock;
-    using ServerState = int;  // compared, never read
+    // Which servers run, as which processes, from which folder: compared, never read.
+    using ServerState = std::string;
     // The wait a pass allows itself beyond the exchange's own bound.
     static constexpr Clock::duration Slack = std::chrono::milliseconds(50);
 
-    explicit ServerAnswerWatch(ScanNetwork& network, std::string host = "127.0.0.1", std::uint16_t port = 3050);
+    explicit ServerAnswerWatch(ScanNetwork& network, std::uint16_t port = 3050);
     // A question still running is stopped and waited for: no thread outlives the window.
     ~ServerAnswerWatch();
     ServerAnswerWatch(const ServerAnswerWatch&) = delete;
     ServerAnswerWatch& operator=(const ServerAnswerWatch&) = delete;
 
-    // The answer for a pass that found the servers in `state`; none when no
-    // answer came within the bound (or the exchange could not be made).
-    std::optional<ServerAnswer> ForPass(ServerState state);
+    // The answer for a pass that found the servers in `state`, asked at
+    // `host` (the address the server listens on); none when no answer is
+    // known yet (or the exchange could not be made).
+    std::optional<ServerAnswer> ForPass(const ServerState& state, const std::string& host = "127.0.0.1");
     // The program changed the servers: nothing asked before counts.
     void Forget();
 
@@ -39,6 +44,7 @@ private:
     struct Question {
         ServerState state;
         Clock::time_point begun;
+        bool asksLogin;
         std::shared_ptr<std::atomic<bool>> stop;
         std::future<std::optional<ServerAnswer>> answer;
     };
@@ -46,14 +52,14 @@ private:
         ServerState state;
         std::optional<ServerAnswer> answer;
     };
-    void Begin(ServerState state);
+    void Begin(const ServerState& state, const std::string& host);
     void Take();
 
     ScanNetwork& network_;
-    std::string host_;
     std::uint16_t port_;
     std::optional<Question> running_;
     bool runningForgotten_ = false;
+    bool passWaited_ = false;
     std::optional<Known> latest_;
 };
 

@@ -1,5 +1,7 @@
 #include "app/status_report.h"
 
+#include "app/legacy_clients_finding.h"
+
 #include <exception>
 
 #include "app/diagnosis_reader.h"
@@ -50,6 +52,14 @@ void DescribeDiagnosis(const Diagnosis& d, StatusReport& report) {
     report.port3050.server = f.port3050.answer;
     report.port3050.serverAsked =
         f.firebird.run != ServerRun::NotRunning && f.port3050.sockets && !f.port3050.sockets->empty();
+    report.firebirdConf.path = f.firebirdConf.path;
+    report.firebirdConf.version = f.firebirdConf.version;
+    report.firebirdConf.error = f.firebirdConf.error;
+    report.firebirdConf.settings = f.firebirdConf.settings;
+    if (f.port3050.answer && f.port3050.answer->LetsLegacyClientsIn())
+        report.firebirdConf.letsFirebird25ClientsIn = f.port3050.answer->LetsLegacyClientsIn();
+    else if (f.firebirdConf.settings)
+        report.firebirdConf.letsFirebird25ClientsIn = !LegacyClientsLockedOut(f);
     if (f.folderExists) {
         report.udf.folder = WithTrailingBackslash(f.folder) + "udf";
         report.udf.missing = f.udfMissing;

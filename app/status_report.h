@@ -52,6 +52,13 @@ struct StatusReport {
         std::optional<ServerAnswer> server;  // what answered on 127.0.0.1:3050; none when not asked
         bool serverAsked = false;            // Firebird ran and something listened
     } port3050;
+    // The local 3.0+ server's firebird.conf as read, and whether 2.5
+    // clients get in (none when not known).
+    struct {
+        std::string path, version, error;
+        std::optional<fbconf::Settings> settings;
+        std::optional<bool> letsFirebird25ClientsIn;
+    } firebirdConf;
     struct {
         std::string folder;
         std::vector<std::string> missing;

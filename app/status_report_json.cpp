@@ -53,6 +53,8 @@ const char* AnswerName(ServerAnswer::Kind kind) {
     case ServerAnswer::Kind::OtherService: return "otherService";
     case ServerAnswer::Kind::Silent: return "silent";
     case ServerAnswer::Kind::NoConnection: return "noConnection";
+    case ServerAnswer::Kind::OlderProtocolOnly: return "olderProtocolOnly";
+    case ServerAnswer::Kind::ClosesAtOnce: return "closesAtOnce";
     }
     return "unknown";
 }
@@ -67,6 +69,27 @@ Json ServerAnswerJson(const std::optional<ServerAnswer>& a, bool asked) {
     j["acceptedProtocol"] = a && a->acceptedVersion ? Json(a->acceptedVersion) : Json(nullptr);
     j["requiresWireCrypt"] = a && a->requiresWireCrypt;
     j["reason"] = a ? TextOrNull(a->reason) : Json(nullptr);
+    j["generation"] = a ? TextOrNull(a->Generation()) : Json(nullptr);
+    j["currentProtocol"] = a && a->currentVersion ? Json(a->currentVersion) : Json(nullptr);
+    j["legacyLogin"] = a ? ValueOrNull(a->legacyLogin) : Json(nullptr);
+    j["letsFirebird25ClientsIn"] = a ? ValueOrNull(a->LetsLegacyClientsIn()) : Json(nullptr);
+    return j;
+}
+
+Json SettingJson(const fbconf::Setting& s) { return {{"value", s.value}, {"written", s.written}}; }
+
+Json FirebirdConfJson(const StatusReport& r) {
+    const auto& c = r.firebirdConf;
+    if (c.path.empty()) return nullptr;
+    Json j = {{"path", c.path}, {"version", TextOrNull(c.version)}, {"error", TextOrNull(c.error)}};
+    if (c.settings) {
+        j["wireCrypt"] = SettingJson(c.settings->wireCrypt);
+        j["authServer"] = SettingJson(c.settings->authServer);
+        j["userManager"] = SettingJson(c.settings->userManager);
+        j["dataTypeCompatibility"] =
+            c.settings->dataTypeCompatibility ? SettingJson(*c.settings->dataTypeCompatibility) : Json(nullptr);
+    }
+    j["letsFirebird25ClientsIn"] = ValueOrNull(c.letsFirebird25ClientsIn);
     return j;
 }
 }  // namespace
@@ -99,6 +122,7 @@ std::string ToJson(const StatusReport& r) {
     j["port3050"] = {{"listeners", Listeners(r.port3050.listeners)},
                      {"error", TextOrNull(r.port3050.error)},
                      {"server", ServerAnswerJson(r.port3050.server, r.port3050.serverAsked)}};
+    j["firebirdConf"] = FirebirdConfJson(r);
     j["udf"] = {{"folder", TextOrNull(r.udf.folder)}, {"missing", r.udf.missing}};
     j["ipv4"] = r.ipv4;
     // Texts from the system are UTF-8 already; a byte that is not becomes

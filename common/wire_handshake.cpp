@@ -1,5 +1,7 @@
 #include "common/wire_handshake.h"
 
+#include <iterator>
+
 namespace wire {
 namespace {
 
@@ -15,6 +17,18 @@ constexpr std::uint32_t version_flag = 0x8000;
 constexpr std::uint8_t cnct_user = 1;
 constexpr std::uint8_t cnct_host = 4;
 constexpr std::uint8_t cnct_user_verification = 6;
+constexpr std::uint8_t cnct_plugin_name = 8;
+constexpr std::uint8_t cnct_plugin_list = 10;
+constexpr std::uint8_t cnct_client_crypt = 11;
+// The client's wire encryption level, a little-endian word: a 2.5 client
+// cannot encrypt at all.
+constexpr std::uint8_t WireCryptDisabled[] = {0, 0, 0, 0};
+// A plugin name that no server has: the server never runs a check for it,
+// so nothing is tried, failed or counted against this machine.
+constexpr const char* NoSuchPlugin = "Ustawnik";
+constexpr const char* LegacyPlugin = "Legacy_Auth";
+constexpr int FirstCurrentVersion = 13;
+constexpr int LastCurrentVersion = 20;
 // Plainly this program, never a real account or machine.
 constexpr const char* ProbeUser = "ustawnik";
 constexpr const char* ProbeHost = "ustawnik";
@@ -45,11 +59,14 @@ void PutItem(std::vector<std::uint8_t>& out, std::uint8_t tag, const std::string
     out.insert(out.end(), text.begin(), text.end());
 }
 
-std::vector<std::uint8_t> ConnectRequest(const std::vector<Offer>& offers) {
+using Items = std::vector<std::uint8_t>;
+
+std::vector<std::uint8_t> ConnectRequest(const std::vector<Offer>& offers, const Items& more = {}) {
     std::vector<std::uint8_t> identification;
     PutItem(identification, cnct_user, ProbeUser);
     PutItem(identification, cnct_host, ProbeHost);
     PutItem(identification, cnct_user_verification, "");
+    identification.insert(identification.end(), more.begin(), more.end());
     std::vector<std::uint8_t> out;
     PutInt(out, op_connect);
     PutInt(out, op_attach);
@@ -132,6 +149,7 @@ bool ReadAccept(Reader& r, ConnectAnswer& a) {
     if (!r.Int(version) || !r.Int(a.architecture) || !r.Int(a.type)) return false;
     const std::uint32_t high = version >> 16;
     a.version = static_cast<int>(version & 0x7FFF);
+    a.flagged = (version & version_flag) != 0;
     if ((high != 0 && high != 0xFFFF) || a.version == 0) r.foreign = true;
     return !r.foreign;
 }
@@ -155,6 +173,9 @@ bool ReadStatus(Reader& r, ConnectAnswer& a) {
             if (!r.Buffer(&a.errorText)) return false;
             break;
         case 4:   // a number
+        case 7:   // an operating system's error number (Unix)
+        case 15:  // the same (NeXT)
+        case 17:  // the same (Windows)
         case 18:  // a warning's code
             if (!r.Int(value)) return false;
             break;
@@ -177,9 +198,10 @@ bool ReadBody(Reader& r, ConnectAnswer& a) {
     case Operation::AcceptWithData:
     case Operation::ConditionalAccept:
         // The accept, then the authentication's data, plugin, whether done, keys.
-        return ReadAccept(r, a) && r.Buffer() && r.Buffer() && r.Int(ignored) && r.Buffer();
+        return ReadAccept(r, a) && r.Buffer() && r.Buffer(&a.plugin) && r.Int(ignored) && r.Buffer();
     case Operation::ContinueAuthentication:
-        return r.Buffer() && r.Buffer() && r.Buffer() && r.Buffer();
+        // Data, plugin, the server's plugin list, keys.
+        return r.Buffer() && r.Buffer(&a.plugin) && r.Buffer() && r.Buffer();
     case Operation::Response:
         // The object's handle, a blob identifier, data, then the status.
         return r.Int(ignored) && r.Int(ignored) && r.Int(ignored) && r.Buffer() && ReadStatus(r, a);
@@ -191,16 +213,62 @@ bool ReadBody(Reader& r, ConnectAnswer& a) {
 
 const std::vector<std::uint8_t>& LegacyConnectRequest() {
     static const std::vector<std::uint8_t> request = ConnectRequest({
-        {10, ptype_rpc, ptype_batch_send, 2},
-        {version_flag | 11, ptype_rpc, ptype_lazy_send, 4},
-        {version_flag | 12, ptype_rpc, ptype_lazy_send, 6},
+        {8, ptype_rpc, ptype_batch_send, 2},
+        {10, ptype_rpc, ptype_batch_send, 4},
+        {version_flag | 11, ptype_rpc, ptype_lazy_send, 6},
+        {version_flag | 12, ptype_rpc, ptype_lazy_send, 8},
     });
     return request;
 }
 
-const std::vector<std::uint8_t>& CurrentConnectRequest() {
-    static const std::vector<std::uint8_t> request = ConnectRequest({{version_flag | 13, ptype_rpc, ptype_lazy_send, 8}});
+namespace {
+std::vector<Offer> CurrentOffers() {
+    std::vector<Offer> offers;
+    for (int v = FirstCurrentVersion; v <= LastCurrentVersion; ++v)
+        offers.push_back({version_flag | static_cast<std::uint32_t>(v), ptype_rpc, ptype_lazy_send,
+                          static_cast<std::uint32_t>(2 * (v - FirstCurrentVersion + 1))});
+    return offers;
+}
+
+Items CryptItem() {
+    Items items;
+    items.push_back(cnct_client_crypt);
+    items.push_back(sizeof WireCryptDisabled);
+    items.insert(items.end(), std::begin(WireCryptDisabled), std::end(WireCryptDisabled));
+    return items;
+}
+}  // namespace
+
+const std::vector<std::uint8_t>& GenerationConnectRequest() {
+    static const std::vector<std::uint8_t> request = ConnectRequest(CurrentOffers(), CryptItem());
     return request;
+}
+
+const std::vector<std::uint8_t>& LegacyLoginConnectRequest() {
+    static const std::vector<std::uint8_t> request = [] {
+        Items items;
+        PutItem(items, cnct_plugin_name, NoSuchPlugin);
+        PutItem(items, cnct_plugin_list, LegacyPlugin);
+        const Items crypt = CryptItem();
+        items.insert(items.end(), crypt.begin(), crypt.end());
+        return ConnectRequest(CurrentOffers(), items);
+    }();
+    return request;
+}
+
+bool OffersVersion(const std::vector<std::uint8_t>& request, int version) {
+    if (&request == &LegacyConnectRequest() || request == LegacyConnectRequest())
+        return version == 8 || version == 10 || version == 11 || version == 12;
+    return version >= FirstCurrentVersion && version <= LastCurrentVersion;
+}
+
+std::string ErrorCodeText(std::uint32_t code) {
+    switch (code) {
+    case LoginFailed: return "nieznany użytkownik lub złe hasło";
+    case NoMatchingAuthentication: return "logowanie odrzucone: brak pasującej metody uwierzytelniania";
+    case WireCryptIncompatible: return "niezgodne wymagania szyfrowania połączenia";
+    }
+    return "kod błędu " + std::to_string(code);
 }
 
 ConnectAnswer ParseConnectAnswer(const std::uint8_t* data, std::size_t size) {
@@ -226,8 +294,10 @@ ConnectAnswer ParseConnectAnswer(const std::uint8_t* data, std::size_t size) {
         a.state = whole ? ConnectAnswer::State::Whole : ConnectAnswer::State::Incomplete;
     if (a.state != ConnectAnswer::State::Whole) {
         a.version = 0;
+        a.flagged = false;
         a.errorCodes.clear();
         a.errorText.clear();
+        a.plugin.clear();
     }
     return a;
 }

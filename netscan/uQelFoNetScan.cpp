@@ -330,13 +330,15 @@ void TQelFoNetScan::BeginServerQuestions(ScanSession& session, std::vector<std::
     }
 }
 
-// Both connect requests to every host at once; a stop ends them, and a host
-// whose exchange was stopped shows nothing rather than a guess.
+// The three connect requests to every host at once; a stop ends them, and a
+// host whose exchange was stopped shows nothing rather than a guess.
 void TQelFoNetScan::AskServers(ScanSession& session, const std::vector<std::string>& hosts) {
+    constexpr std::size_t perHost = 3;
     std::vector<TcpExchange> exchanges;
     for (const std::string& host : hosts) {
         exchanges.push_back({host, FPort, wire::LegacyConnectRequest()});
-        exchanges.push_back({host, FPort, wire::CurrentConnectRequest()});
+        exchanges.push_back({host, FPort, wire::GenerationConnectRequest()});
+        exchanges.push_back({host, FPort, wire::LegacyLoginConnectRequest()});
     }
     std::vector<TcpReply> replies;
     try {
@@ -345,8 +347,9 @@ void TQelFoNetScan::AskServers(ScanSession& session, const std::vector<std::stri
     } catch (const std::exception&) {
         return;
     }
-    for (std::size_t i = 0; i < hosts.size() && 2 * i + 1 < replies.size(); ++i) {
-        const std::optional<ServerAnswer> answer = ClassifyServerAnswer(replies[2 * i], replies[2 * i + 1]);
+    for (std::size_t i = 0; i < hosts.size() && perHost * i + 2 < replies.size(); ++i) {
+        const std::optional<ServerAnswer> answer =
+            ClassifyServerAnswer(replies[perHost * i], replies[perHost * i + 1], &replies[perHost * i + 2]);
         if (!answer) continue;
         std::lock_guard lock(computersLock_);
         for (const auto& r : FComputers) {

@@ -44,7 +44,7 @@ public:
 
 // One request to a host's TCP port, on a connection of its own.
 struct TcpExchange {
-    std::string host;  // a dotted address
+    std::string host;  // a dotted IPv4 address or an IPv6 address in its text form
     std::uint16_t port = 0;
     std::vector<std::uint8_t> request;
 };

@@ -12,6 +12,9 @@ struct TcpListener {
     std::string executable;
     // The services that process runs; empty for a program started by hand.
     std::vector<std::string> services;
+    // The local address it listens on: dotted for IPv4, IPv6's text form
+    // ("::" for every address); empty when not told.
+    std::string address = {};
 };
 
 // A reading of the listener tables, started before it is needed.

@@ -49,18 +49,30 @@ auto OnItsThread(Work work) {
 
 // Both tables at once: each is a round trip through the system's network
 // driver, slow enough under some systems to count twice in a diagnosis.
-std::vector<DWORD> ProcessesListeningOn(std::uint16_t port) {
-    std::vector<DWORD> owners;
+struct Owner {
+    DWORD process;
+    std::string address;
+};
+
+std::string AddressText(int family, const void* address) {
+    char text[64] = {};
+    return inet_ntop(family, const_cast<void*>(address), text, sizeof text) ? text : "";
+}
+
+std::vector<Owner> ProcessesListeningOn(std::uint16_t port) {
+    std::vector<Owner> owners;
     auto v6Reading = OnItsThread([] { return ListenerTable(AF_INET6); });
     const std::vector<BYTE> v4 = ListenerTable(AF_INET);
     const auto* t4 = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(v4.data());
     for (DWORD i = 0; i < t4->dwNumEntries; ++i)
-        if (LocalPort(t4->table[i].dwLocalPort) == port) owners.push_back(t4->table[i].dwOwningPid);
+        if (LocalPort(t4->table[i].dwLocalPort) == port)
+            owners.push_back({t4->table[i].dwOwningPid, AddressText(AF_INET, &t4->table[i].dwLocalAddr)});
     const std::vector<BYTE> v6 = v6Reading.get();
     if (v6.empty()) return owners;
     const auto* t6 = reinterpret_cast<const MIB_TCP6TABLE_OWNER_PID*>(v6.data());
     for (DWORD i = 0; i < t6->dwNumEntries; ++i)
-        if (LocalPort(t6->table[i].dwLocalPort) == port) owners.push_back(t6->table[i].dwOwningPid);
+        if (LocalPort(t6->table[i].dwLocalPort) == port)
+            owners.push_back({t6->table[i].dwOwningPid, AddressText(AF_INET6, t6->table[i].ucLocalAddr)});
     return owners;
 }
 
@@ -103,14 +115,14 @@ std::multimap<DWORD, std::string> RunningServices() {
 }  // namespace
 
 std::vector<TcpListener> Win32TcpListeners::ListeningOn(std::uint16_t port) {
-    const std::vector<DWORD> owners = ProcessesListeningOn(port);
+    const std::vector<Owner> owners = ProcessesListeningOn(port);
     std::vector<TcpListener> listeners;
     // Process 0 is nobody's: a system that does not tell the owners (Wine)
     // leaves nothing to look up.
-    const bool anyOwner = std::any_of(owners.begin(), owners.end(), [](DWORD owner) { return owner != 0; });
+    const bool anyOwner = std::any_of(owners.begin(), owners.end(), [](const Owner& o) { return o.process != 0; });
     const auto services = anyOwner ? RunningServices() : std::multimap<DWORD, std::string>{};
-    for (const DWORD owner : owners) {
-        TcpListener listener{owner, owner == 0 ? "" : ExecutableName(owner), {}};
+    for (const auto& [owner, address] : owners) {
+        TcpListener listener{owner, owner == 0 ? "" : ExecutableName(owner), {}, address};
         const auto [first, last] = services.equal_range(owner);
         for (auto it = first; it != last; ++it) listener.services.push_back(it->second);
         listeners.push_back(std::move(listener));

@@ -98,9 +98,14 @@ TEST(Decide, FindingsAndVerdictFollowTheFacts) {
          {FC::PortHeldByOtherProgram, FC::FirebirdRefusesOlderClients}, Verdict::ConfigurationProblem},
         {"a newer server that lets clients of 2.5 in says nothing",
          [](DiagnosisFacts& f) {
-             f.port3050.answer = ServerAnswer{ServerAnswer::Kind::Firebird3OrNewer, 12, false, ""};
+             f.port3050.answer = ServerAnswer{ServerAnswer::Kind::Firebird3OrNewer, 12, false, "", 15, true};
          },
          {FC::FirebirdRunningAndConfigured}, Verdict::Ok},
+        {"a newer server that takes their connection but not their login is no OK",
+         [](DiagnosisFacts& f) {
+             f.port3050.answer = ServerAnswer{ServerAnswer::Kind::Firebird3OrNewer, 12, false, "", 15, false};
+         },
+         {FC::FirebirdRefusesOlderClients}, Verdict::ConfigurationProblem},
         {"library loaded from elsewhere, server's own UDF library missing",
          [](DiagnosisFacts& f) {
              f.clientLibraryElsewhere = "C:\\App\\gds32.dll";

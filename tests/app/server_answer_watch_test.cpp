@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "app/server_answer_finding.h"
 #include "app/server_answer_watch.h"
@@ -12,9 +13,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Kind = ServerAnswer::Kind;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes HexBytes(const std::string& hex) {
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
 
 // Every question is held until the test lets it end (or its stop), then
-// answers as the server is set up at that moment.
+// answers as a 3.0 server opened to 2.5 clients does.
 struct HeldNetwork final : ScanNetwork {
     std::mutex lock;
     std::condition_variable changed;
@@ -26,7 +35,7 @@ struct HeldNetwork final : ScanNetwork {
     std::unique_ptr<NodeStatusSocket> OpenNodeStatusSocket(std::uintptr_t, unsigned) override { return nullptr; }
     std::unique_ptr<ReplyEvent> CreateReplyEvent() override { return nullptr; }
     std::vector<bool> ProbeTcpPorts(const std::vector<std::string>&, std::uint16_t, unsigned) override { return {}; }
-    std::vector<TcpReply> ExchangeTcp(const std::vector<TcpExchange>& exchanges, std::size_t, 
+    std::vector<TcpReply> ExchangeTcp(const std::vector<TcpExchange>& exchanges, std::size_t,
                                       const std::function<bool(const std::vector<std::uint8_t>&)>&, unsigned timeout,
                                       const std::atomic<bool>& stop) override {
         std::unique_lock held(lock);
@@ -37,10 +46,20 @@ struct HeldNetwork final : ScanNetwork {
         // The stop is a flag, as the real call sees it: looked at every millisecond.
         const auto end = Clock::now() + std::chrono::milliseconds(timeout);
         while (released < number && !stop && Clock::now() < end) changed.wait_for(held, std::chrono::milliseconds(1));
-        if (stop) return {{TcpReply::End::Stopped, {}}, {TcpReply::End::Stopped, {}}};
-        if (silent || released < number) return {{TcpReply::End::TimeUp, {}}, {TcpReply::End::TimeUp, {}}};
-        return {{TcpReply::End::Whole, {0, 0, 0, 3, 0xff, 0xff, 0x80, 0x0c, 0, 0, 0, 1, 0, 0, 0, 5}},
-                {TcpReply::End::Whole, {0, 0, 0, 4}}};
+        std::vector<TcpReply> replies;
+        for (const TcpExchange& e : exchanges) {
+            if (stop) replies.push_back({TcpReply::End::Stopped, {}});
+            else if (silent || released < number) replies.push_back({TcpReply::End::TimeUp, {}});
+            else if (e.request == wire::LegacyConnectRequest())
+                replies.push_back({TcpReply::End::Whole, HexBytes("00000003ffff800c0000000100000005")});
+            else if (e.request == wire::GenerationConnectRequest())
+                replies.push_back({TcpReply::End::Whole, HexBytes("00000003ffff800f0000000100000005")});
+            else
+                replies.push_back({TcpReply::End::Whole,
+                                   HexBytes("0000005effff800f0000000100000005000000000000000b4c65676163795f417574680000"
+                                            "0000000000000000")});
+        }
+        return replies;
     }
     void Release(int upTo) {
         std::lock_guard held(lock);
@@ -51,27 +70,37 @@ struct HeldNetwork final : ScanNetwork {
         std::unique_lock held(lock);
         changed.wait_for(held, std::chrono::seconds(5), [&] { return asked >= n; });
     }
+    std::size_t LastCount() {
+        std::lock_guard held(lock);
+        return last.size();
+    }
 };
 
-TEST(ServerAnswerWatch, AsksTheLocalPortWithBothRequestsOnceAPassAndServesTheNewestAnswer) {
+TEST(ServerAnswerWatch, AsksTheAddressTheServerListensOnAndTheLoginQuestionOnceAServer) {
     HeldNetwork net;
     net.Release(1);
     ServerAnswerWatch watch(net);
     // The first pass has nothing older: it waits for its own answer.
-    const auto first = watch.ForPass(2);
+    const auto first = watch.ForPass("a", "192.0.2.7");
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->kind, Kind::Firebird2OrInterBase);
-    ASSERT_EQ(net.last.size(), 2u);
-    EXPECT_EQ(net.last[0].host, "127.0.0.1");
+    EXPECT_EQ(ServerAnswerText(*first), "Firebird 3.0: wpuszcza klientów 2.5");
+    ASSERT_EQ(net.last.size(), 3u);
+    EXPECT_EQ(net.last[0].host, "192.0.2.7");
     EXPECT_EQ(net.last[0].port, 3050);
     EXPECT_EQ(net.last[0].request, wire::LegacyConnectRequest());
-    EXPECT_EQ(net.last[1].request, wire::CurrentConnectRequest());
-    // The next pass takes that answer at once and asks again in the background.
+    EXPECT_EQ(net.last[1].request, wire::GenerationConnectRequest());
+    EXPECT_EQ(net.last[2].request, wire::LegacyLoginConnectRequest());
+    // The next pass takes that answer at once and asks again in the
+    // background, without the login question: the server read it at start.
     const auto started = Clock::now();
-    EXPECT_EQ(watch.ForPass(2), first);
+    EXPECT_EQ(watch.ForPass("a", "192.0.2.7"), first);
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(100));
     net.WaitAsked(2);
-    EXPECT_EQ(net.asked, 2);
+    EXPECT_EQ(net.LastCount(), 2u);
+    net.Release(2);
+    for (int i = 0; i < 200 && watch.ForPass("a", "192.0.2.7") != first; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(watch.ForPass("a", "192.0.2.7"), first);  // the login's answer kept
 }
 
 TEST(ServerAnswerWatch, ASilentServerHoldsOnlyTheFirstPassAndNeverLongerThanTheBound) {
@@ -79,31 +108,37 @@ TEST(ServerAnswerWatch, ASilentServerHoldsOnlyTheFirstPassAndNeverLongerThanTheB
     net.silent = true;  // nothing released either: the question runs out its bound
     ServerAnswerWatch watch(net);
     auto started = Clock::now();
-    const auto first = watch.ForPass(2);
+    const auto first = watch.ForPass("a");
     const auto waited = Clock::now() - started;
     ASSERT_TRUE(first);
     EXPECT_EQ(first->kind, Kind::Silent);
     EXPECT_LT(waited, std::chrono::milliseconds(ServerAnswerMilliseconds) + ServerAnswerWatch::Slack +
                           std::chrono::milliseconds(100));
     started = Clock::now();
-    EXPECT_EQ(watch.ForPass(2)->kind, Kind::Silent);  // the newest answer, not a new wait
+    EXPECT_EQ(watch.ForPass("a")->kind, Kind::Silent);  // the newest answer, not a new wait
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(100));
 }
 
-TEST(ServerAnswerWatch, AnAnswerOfOtherServersOrFromBeforeAForgetServesNobody) {
+TEST(ServerAnswerWatch, AfterTheFirstPassAChangedServerOrAForgetNeverHoldsAPass) {
     HeldNetwork net;
     net.Release(1);
     ServerAnswerWatch watch(net);
-    ASSERT_TRUE(watch.ForPass(2));
-    EXPECT_EQ(net.asked, 1);
-    // The servers changed: the pass waits for a question of its own.
+    ASSERT_TRUE(watch.ForPass("a"));
+    // Another process, folder or set of servers: the answer from before
+    // serves nobody, and the pass does not wait for the new one.
+    auto started = Clock::now();
+    EXPECT_FALSE(watch.ForPass("b"));
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(100));
     net.Release(2);
-    EXPECT_TRUE(watch.ForPass(3));
-    EXPECT_EQ(net.asked, 2);
-    watch.Forget();
-    net.Release(3);
-    EXPECT_TRUE(watch.ForPass(3));
-    EXPECT_EQ(net.asked, 3);
+    net.WaitAsked(2);
+    std::optional<ServerAnswer> later;
+    for (int i = 0; i < 200 && !(later = watch.ForPass("b")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(later);
+    watch.Forget();  // the program restarted the server, or switched
+    started = Clock::now();
+    EXPECT_FALSE(watch.ForPass("b"));
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(100));
 }
 
 TEST(ServerAnswerWatch, EndingStopsARunningQuestionAtOnce) {
@@ -112,41 +147,59 @@ TEST(ServerAnswerWatch, EndingStopsARunningQuestionAtOnce) {
     {
         ServerAnswerWatch watch(net);
         net.Release(1);
-        ASSERT_TRUE(watch.ForPass(2));
-        ASSERT_TRUE(watch.ForPass(2));  // begins the second question, which nothing releases
+        ASSERT_TRUE(watch.ForPass("a"));
+        ASSERT_TRUE(watch.ForPass("a"));  // begins the second question, which nothing releases
         net.WaitAsked(2);
         ending = Clock::now();
     }
     EXPECT_LT(Clock::now() - ending, std::chrono::milliseconds(200));
 }
 
-TEST(ServerAnswerFinding, NamesTheSettingOrTheSilenceAndNothingElse) {
+// A network that ignores both the timeout and the stop: the bound must be
+// the watch's own, or the first pass waits as long as the network does.
+struct DeafNetwork final : ScanNetwork {
+    std::unique_ptr<NodeStatusSocket> OpenNodeStatusSocket(std::uintptr_t, unsigned) override { return nullptr; }
+    std::unique_ptr<ReplyEvent> CreateReplyEvent() override { return nullptr; }
+    std::vector<bool> ProbeTcpPorts(const std::vector<std::string>&, std::uint16_t, unsigned) override { return {}; }
+    std::vector<TcpReply> ExchangeTcp(const std::vector<TcpExchange>& exchanges, std::size_t,
+                                      const std::function<bool(const std::vector<std::uint8_t>&)>&, unsigned,
+                                      const std::atomic<bool>&) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return std::vector<TcpReply>(exchanges.size(), TcpReply{TcpReply::End::TimeUp, {}});
+    }
+};
+
+TEST(ServerAnswerWatch, KeepsItsBoundWhenTheNetworkIgnoresTheTimeout) {
+    DeafNetwork net;
+    ServerAnswerWatch watch(net);
+    const auto started = Clock::now();
+    EXPECT_FALSE(watch.ForPass("a"));
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(ServerAnswerMilliseconds) + ServerAnswerWatch::Slack +
+                                          std::chrono::milliseconds(100));
+}
+
+TEST(ServerAnswerFinding, NamesTheSilenceOrTheCloseAndNothingElse) {
     struct Case {
-        ServerAnswer answer;
-        std::optional<FindingCode> code;
-        std::string text;
+        Kind kind;
+        std::optional<std::string> text;
     } cases[] = {
-        {{Kind::Silent, 0, false, ""}, FindingCode::FirebirdNotAnswering,
-         "Serwer na porcie 3050 przyjmuje połączenia, ale nie odpowiada."},
-        {{Kind::RefusesLegacyClients, 0, true, ""}, FindingCode::FirebirdRefusesOlderClients,
-         "Serwer Firebird odrzuca klientów Firebird 2.5, bo wymaga szyfrowania połączeń: ustaw WireCrypt = Enabled "
-         "w pliku firebird.conf i uruchom serwer ponownie."},
-        {{Kind::RefusesLegacyClients, 0, false, "kod błędu 335546088"}, FindingCode::FirebirdRefusesOlderClients,
-         "Serwer Firebird odrzuca klientów Firebird 2.5 (kod błędu 335546088)."},
-        {{Kind::RefusesLegacyClients, 0, false, ""}, FindingCode::FirebirdRefusesOlderClients,
-         "Serwer Firebird odrzuca klientów Firebird 2.5."},
-        {{Kind::Firebird3OrNewer, 12, false, ""}, std::nullopt, ""},
-        {{Kind::Firebird2OrInterBase, 10, false, ""}, std::nullopt, ""},
-        {{Kind::OtherService, 0, false, ""}, std::nullopt, ""},
-        {{Kind::NoConnection, 0, false, ""}, std::nullopt, ""},
+        {Kind::Silent, "Serwer na porcie 3050 przyjmuje połączenia, ale nie odpowiada."},
+        {Kind::ClosesAtOnce, "Serwer na porcie 3050 przyjmuje połączenia i zamyka je bez odpowiedzi."},
+        {Kind::RefusesLegacyClients, std::nullopt},  // the finding of app/legacy_clients_finding.h
+        {Kind::Firebird3OrNewer, std::nullopt},
+        {Kind::Firebird2OrInterBase, std::nullopt},
+        {Kind::OlderProtocolOnly, std::nullopt},
+        {Kind::OtherService, std::nullopt},
+        {Kind::NoConnection, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(ServerAnswerText(c.answer));
-        const std::optional<Finding> f = ServerAnswerFinding(c.answer);
-        ASSERT_EQ(f.has_value(), c.code.has_value());
+        ServerAnswer answer;
+        answer.kind = c.kind;
+        const std::optional<Finding> f = ServerAnswerFinding(answer);
+        ASSERT_EQ(f.has_value(), c.text.has_value()) << ServerAnswerText(answer);
         if (!f) continue;
-        EXPECT_EQ(f->code, *c.code);
-        EXPECT_EQ(f->text, c.text);
+        EXPECT_EQ(f->code, FindingCode::FirebirdNotAnswering);
+        EXPECT_EQ(f->text, *c.text);
     }
 }
 

@@ -342,7 +342,9 @@ TEST(StatusSwitch, TheListenersOnThePortAreReportedAsTheDiagnosisReadThem) {
                     "      {\n        \"pid\": 0,\n        \"executable\": null,\n        \"services\": []\n      }\n"
                     "    ],\n    \"error\": null,\n    \"server\": {\n      \"answer\": \"noConnection\",\n"
                     "      \"text\": \"nie przyjmuje połączeń\",\n      \"acceptedProtocol\": null,\n"
-                    "      \"requiresWireCrypt\": false,\n      \"reason\": null\n    }\n  },\n  \"udf\""))
+                    "      \"requiresWireCrypt\": false,\n      \"reason\": null,\n      \"generation\": null,\n"
+                    "      \"currentProtocol\": null,\n      \"legacyLogin\": null,\n"
+                    "      \"letsFirebird25ClientsIn\": null\n    }\n  },\n  \"firebirdConf\": null,\n  \"udf\""))
         << w.session.standardOutput;
 
     SimulatedWindows unreadable;
@@ -371,16 +373,18 @@ TEST(StatusSwitch, TheServerOnThePortIsAskedAndItsAnswerReported) {
     auto& local = w.network.hosts["127.0.0.1"];
     local.acceptsTcp = true;
     local.answers[wire::LegacyConnectRequest()] = {TcpReply::End::Whole, {0, 0, 0, 4}};
-    local.answers[wire::CurrentConnectRequest()] = {TcpReply::End::Whole, std::vector<std::uint8_t>(20, 0)};
-    local.answers[wire::CurrentConnectRequest()].bytes[3] = 0x5c;
+    local.answers[wire::GenerationConnectRequest()] = {TcpReply::End::Whole, std::vector<std::uint8_t>(20, 0)};
+    local.answers[wire::GenerationConnectRequest()].bytes[3] = 0x5c;
     EXPECT_EQ(RunStatus(w, {"-STATUS"}), 2);
     const std::string& out = w.session.standardOutput;
-    EXPECT_TRUE(Has(out, "\"Serwer Firebird odrzuca klientów Firebird 2.5, bo wymaga szyfrowania połączeń: ustaw "
-                         "WireCrypt = Enabled w pliku firebird.conf i uruchom serwer ponownie.\"")) << out;
+    EXPECT_TRUE(Has(out, "\"Aplikacje dla Firebird 2.5 nie połączą się z serwerem Firebird 3.0 lub nowszy: serwer "
+                         "wymaga szyfrowania połączeń")) << out;
     EXPECT_TRUE(Has(out, "\"FirebirdRefusesOlderClients\"")) << out;
     EXPECT_TRUE(Has(out, "\"server\": {\n      \"answer\": \"refusesFirebird25Clients\",\n"
-                         "      \"text\": \"odrzuca klientów Firebird 2.5 (wymaga szyfrowania)\",\n"
+                         "      \"text\": \"Firebird 3.0 lub nowszy: odrzuca klientów 2.5 (wymaga szyfrowania)\",\n"
                          "      \"acceptedProtocol\": null,\n      \"requiresWireCrypt\": true,\n"
-                         "      \"reason\": null\n    }")) << out;
+                         "      \"reason\": null,\n      \"generation\": \"Firebird 3.0 lub nowszy\",\n"
+                         "      \"currentProtocol\": null,\n      \"legacyLogin\": null,\n"
+                         "      \"letsFirebird25ClientsIn\": false\n    }")) << out;
 }
 }  // namespace

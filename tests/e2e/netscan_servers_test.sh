@@ -88,8 +88,8 @@ for ((round = 1; round <= rounds; round++)); do
         expected=$(cat <<LIST
 IP	Nazwa	Instancja	Serwer
 $subnet.250		OK	nie odpowiada
-$subnet.60		OK	Firebird 3.0 lub nowszy
-$subnet.61		OK	odrzuca klientów Firebird 2.5 (wymaga szyfrowania)
+$subnet.60		OK	Firebird 3.0: odrzuca logowanie klientów 2.5 (brak Legacy_Auth)
+$subnet.61		OK	Firebird 3.0 lub nowszy: odrzuca klientów 2.5 (wymaga szyfrowania)
 $subnet.62		OK	inna usługa
 LIST
 )

@@ -20,16 +20,20 @@ Bytes Recorded(const std::string& name) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// The real server's answers to both requests, by its wire encryption setting.
-std::map<Bytes, TcpReply> RealServer(const std::string& wirecrypt) {
-    return {{wire::LegacyConnectRequest(), {TcpReply::End::Whole, Recorded("wirecrypt-" + wirecrypt + "-legacy.bin")}},
-            {wire::CurrentConnectRequest(), {TcpReply::End::Whole, Recorded("wirecrypt-" + wirecrypt + "-current.bin")}}};
+// The real server's answers to the three requests, by its settings:
+// "default", "enabled" (WireCrypt = Enabled alone) or "open" (and Legacy_Auth).
+std::map<Bytes, TcpReply> RealServer(const std::string& setup) {
+    return {{wire::LegacyConnectRequest(), {TcpReply::End::Whole, Recorded("fb30-" + setup + "-legacy.bin")}},
+            {wire::GenerationConnectRequest(), {TcpReply::End::Whole, Recorded("fb30-" + setup + "-generation.bin")}},
+            {wire::LegacyLoginConnectRequest(), {TcpReply::End::Whole, Recorded("fb30-" + setup + "-login.bin")}}};
 }
 
 std::map<Bytes, TcpReply> WebServer() {
     const std::string text = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
     const TcpReply reply{TcpReply::End::Whole, Bytes(text.begin(), text.end())};
-    return {{wire::LegacyConnectRequest(), reply}, {wire::CurrentConnectRequest(), reply}};
+    return {{wire::LegacyConnectRequest(), reply},
+            {wire::GenerationConnectRequest(), reply},
+            {wire::LegacyLoginConnectRequest(), reply}};
 }
 
 struct ServerColumn : ::testing::Test {
@@ -64,8 +68,9 @@ struct ServerColumn : ::testing::Test {
 };
 
 TEST_F(ServerColumn, ShowsWhatAnswersOnEveryHostThatAccepted) {
-    Server("10", RealServer("enabled"));
-    Server("20", RealServer("required"));
+    Server("10", RealServer("open"));
+    Server("20", RealServer("default"));
+    Server("21", RealServer("enabled"));
     Server("30", WebServer());
     Server("140", {});  // accepts and never answers
     net.hosts[s + "50"].replies.push_back({0});  // answers the sweep with nothing usable, no server
@@ -73,18 +78,21 @@ TEST_F(ServerColumn, ShowsWhatAnswersOnEveryHostThatAccepted) {
     ASSERT_TRUE(net.WaitForScan(form));
 
     EXPECT_EQ(Column(), (std::map<std::string, std::string>{
-                            {s + "10", "Firebird 3.0 lub nowszy"},
+                            {s + "10", "Firebird 3.0: wpuszcza klientów 2.5"},
+                            {s + "21", "Firebird 3.0: odrzuca logowanie klientów 2.5 (brak Legacy_Auth)"},
                             {s + "140", "nie odpowiada"},
-                            {s + "20", "odrzuca klientów Firebird 2.5 (wymaga szyfrowania)"},
+                            {s + "20", "Firebird 3.0 lub nowszy: odrzuca klientów 2.5 (wymaga szyfrowania)"},
                             {s + "30", "inna usługa"},
                         }));
     // "OK" under "Instancja" stays as it was.
     for (const auto& row : form.gtvComputers.Rows) EXPECT_EQ(row[5], "OK");
-    // Only the hosts that accepted are asked, each with both requests, within the bound.
+    // Only the hosts that accepted are asked, each with the three requests, within the bound.
     std::multiset<std::string> asked;
     for (const auto& batch : net.exchangeBatches) asked.insert(batch.begin(), batch.end());
-    EXPECT_EQ(asked, (std::multiset<std::string>{s + "10", s + "10", s + "140", s + "140", s + "20", s + "20",
-                                                  s + "30", s + "30"}));
+    std::multiset<std::string> expected;
+    for (const char* host : {"10", "140", "20", "21", "30"})
+        for (int i = 0; i < 3; ++i) expected.insert(s + host);
+    EXPECT_EQ(asked, expected);
     for (const unsigned t : net.exchangeTimeouts) EXPECT_EQ(t, 500u);
     EXPECT_EQ(net.exchangesRunning, 0);
 }

@@ -1,7 +1,7 @@
-// Asks a database port on this machine's network (a test namespace) the two
+// Asks a database port on this machine's network (a test namespace) the three
 // connect requests side by side, as the program does, with Linux sockets.
-//   wire_capture capture HOST FOLDER   writes legacy.bin and current.bin: the
-//                                      bytes answered to each request
+//   wire_capture capture HOST FOLDER   writes legacy.bin, generation.bin and
+//                                      login.bin: the bytes answered to each request
 //   wire_capture time HOST N           the exchange N times: its median and
 //                                      slowest time in milliseconds, and the
 //                                      column's text
@@ -44,9 +44,10 @@ void Finish(Connection& c, TcpReply::End end) {
 }
 
 std::vector<TcpReply> Exchange(const std::string& host) {
-    std::vector<Connection> cs(2);
+    std::vector<Connection> cs(3);
     cs[0].request = &wire::LegacyConnectRequest();
-    cs[1].request = &wire::CurrentConnectRequest();
+    cs[1].request = &wire::GenerationConnectRequest();
+    cs[2].request = &wire::LegacyLoginConnectRequest();
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(3050);
@@ -104,7 +105,7 @@ std::vector<TcpReply> Exchange(const std::string& host) {
                 Finish(c, TcpReply::End::Full);
         }
     }
-    return {cs[0].reply, cs[1].reply};
+    return {cs[0].reply, cs[1].reply, cs[2].reply};
 }
 
 const char* EndName(TcpReply::End end) {
@@ -130,7 +131,7 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string Text(const std::vector<TcpReply>& r) {
-    const auto answer = ClassifyServerAnswer(r[0], r[1]);
+    const auto answer = ClassifyServerAnswer(r[0], r[1], &r[2]);
     return answer ? ServerAnswerText(*answer) : "(stopped)";
 }
 
@@ -144,8 +145,8 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1], host = argv[2];
     if (mode == "capture") {
         const std::vector<TcpReply> r = Exchange(host);
-        const char* names[] = {"legacy", "current"};
-        for (int i = 0; i < 2; ++i) {
+        const char* names[] = {"legacy", "generation", "login"};
+        for (int i = 0; i < 3; ++i) {
             std::ofstream(std::string(argv[3]) + "/" + names[i] + ".bin", std::ios::binary)
                 .write(reinterpret_cast<const char*>(r[i].bytes.data()), static_cast<std::streamsize>(r[i].bytes.size()));
             std::printf("%s: %s %s\n", names[i], EndName(r[i].end), Hex(r[i].bytes).c_str());

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+#include "app/diagnosis.h"
+#include "platform/files.h"
+#include "server/uInfo.h"
+
+// The firebird.conf of the server in `folder` (the registry's root folder),
+// read when the folder holds a server of 3.0 or later (firebird.exe with
+// its version): its settings with the version's defaults for what is
+// commented out. Nothing is read for a 2.x server.
+FirebirdConfFacts ReadFirebirdConf(FileReader& files, ServerReader& servers, const std::string& folder);
+
+// The major version of a version text ("4.0.5.3140" is 4); 0 when none.
+int MajorVersion(const std::string& version);
