@@ -3,27 +3,18 @@
 #include <exception>
 
 #include "common/paths.h"
-
-int MajorVersion(const std::string& version) {
-    int major = 0;
-    for (const char c : version) {
-        if (c < '0' || c > '9') break;
-        major = major * 10 + (c - '0');
-        if (major > 1000) return 0;
-    }
-    return major;
-}
+#include "server/firebird_layout.h"
 
 FirebirdConfFacts ReadFirebirdConf(FileReader& files, ServerReader& servers, const std::string& folder) {
     FirebirdConfFacts f;
     if (folder.empty()) return f;
     const std::string root = WithTrailingBackslash(folder);
-    const std::string executable = root + "firebird.exe";
+    const std::string executable = root + RootFolderLayout().server;
     if (!files.FileExists(executable)) return f;
-    f.path = root + "firebird.conf";
+    f.path = root + RootFolderLayout().configFile;
     try {
         f.version = servers.GetFileVersionString(executable, true);
-        const int major = MajorVersion(f.version);
+        const int major = MajorVersion(f.version).value_or(0);
         if (major < 3) return f;
         // What the server reads is what counts: a file it cannot have is
         // one it runs on defaults without.

@@ -10,6 +10,3 @@
 // its version): its settings with the version's defaults for what is
 // commented out. Nothing is read for a 2.x server.
 FirebirdConfFacts ReadFirebirdConf(FileReader& files, ServerReader& servers, const std::string& folder);
-
-// The major version of a version text ("4.0.5.3140" is 4); 0 when none.
-int MajorVersion(const std::string& version);

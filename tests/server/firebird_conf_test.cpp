@@ -177,6 +177,11 @@ struct MemoryFiles final : FileSystem {
         return {files[p].substr(0, max), files[p].size()};
     }
     bool CopyFileOver(const std::string&, const std::string&) override { return false; }
+    FileWriters Writers(const std::string&) override { return {}; }
+    void RemoveLeftoverFile(const std::string& p) override { files.erase(p); }
+    std::string CopyToNewFile(const std::string&, const std::string&, std::uint64_t) override {
+        throw PlatformError("not simulated");
+    }
     bool RenameFile(const std::string&, const std::string&) override { return false; }
     void WriteWholeFile(const std::string& p, const std::vector<std::uint8_t>& b) override {
         calls.push_back("write " + p);
