@@ -27,9 +27,20 @@ struct Generation {
     const char* conf;  // firebird.conf of a 3.0+ kit
 };
 
-// firebird.conf as the kits ship it, cut to the lines that matter here.
-const char* Conf30 = "# Firebird configuration file\r\n#UdfAccess = Restrict UDF\r\n#WireCrypt = Required\r\n";
-const char* Conf40Allowing = "#UdfAccess = None\nUdfAccess = Restrict UDF\n";
+// firebird.conf as the kits ship it, cut to the lines that matter here, and
+// opened to the maker's 2.5 applications: what these tests look at is the
+// layout, not the server's welcome of older clients.
+const char* Conf30 =
+    "# Firebird configuration file\r\n#UdfAccess = Restrict UDF\r\n#WireCrypt = Required\r\nWireCrypt = Enabled\r\n"
+    "AuthServer = Srp, Legacy_Auth\r\nUserManager = Srp, Legacy_UserManager\r\n";
+const char* Conf40Allowing =
+    "#UdfAccess = None\nUdfAccess = Restrict UDF\nWireCrypt = Enabled\nAuthServer = Srp256, Legacy_Auth\n"
+    "UserManager = Srp, Legacy_UserManager\nDataTypeCompatibility = 2.5\n";
+
+// The lines that let 2.5 clients in, for the tests that change UdfAccess.
+const char* OpenToOlderClients =
+    "WireCrypt = Enabled\nAuthServer = Srp256, Legacy_Auth\nUserManager = Srp, Legacy_UserManager\n"
+    "DataTypeCompatibility = 2.5\n";
 
 const Generation Generations[] = {
     {"2.1 SuperServer", "C:\\Program Files\\Firebird\\Firebird_2_1", "2.1.7.18553", false, false, nullptr},
@@ -192,7 +203,8 @@ TEST(FirebirdGenerations, UdfLibrariesGoOnlyWhereTheServerLoadsThem) {
     for (const Generation& g : {Generations[3], Generations[4], Generations[5]}) {
         SCOPED_TRACE(g.name);
         Generation shipped = g;
-        shipped.conf = "#UdfAccess = None\n";
+        const std::string conf = "#UdfAccess = None\n" + std::string(OpenToOlderClients);
+        shipped.conf = conf.c_str();
         Window w(shipped, ServerRunAs::Service);
         const std::string udf = std::string(g.folder) + "\\UDF\\";
         w.windows.RemoveFile(udf + "zbior.dll");
@@ -213,7 +225,8 @@ TEST(FirebirdGenerations, UdfLibrariesGoOnlyWhereTheServerLoadsThem) {
     }
     // An explicit None is named as it stands.
     Generation closed = Generations[3];
-    closed.conf = "UdfAccess = None\r\n";
+    const std::string closedConf = "UdfAccess = None\r\n" + std::string(OpenToOlderClients);
+    closed.conf = closedConf.c_str();
     Window w(closed, ServerRunAs::Service);
     EXPECT_NE(w.form->mKomunikaty.Lines[0].find("(ustawienie UdfAccess = None w pliku firebird.conf)"),
               std::string::npos);

@@ -51,6 +51,17 @@ const FolderState States[] = {
 
 std::string FolderText(const FolderState& s) { return UntrustedFolderText(FirebirdDir, {s.path, s.account}); }
 
+// The copy names the library's folder as its path spells it ("bin"); the
+// file system matches either spelling.
+std::string CopyText(const FolderState& s) {
+    const auto spelled = [](std::string text) {
+        for (std::size_t at; (at = text.find(Bin)) != std::string::npos;)
+            text.replace(at, Bin.size(), FirebirdDir + "\\bin");
+        return text;
+    };
+    return UntrustedFolderText(FirebirdDir, {spelled(s.path), spelled(s.account)});
+}
+
 TEST(ServerFolderWriters, OnlyAdministratorsSystemTrustedInstallerAndTheProgramAreTrusted) {
     for (const FolderState& s : States) {
         SCOPED_TRACE(s.name);
@@ -142,7 +153,7 @@ TEST(ServerFolderWriters, NoClientLibraryIsCopiedAndTheDiagnosisNamesTheFolder) 
             EXPECT_TRUE(w.FileExists("C:\\Windows\\system32\\gds32.dll"));
         } else {
             ASSERT_EQ(w.shownBoxes.size(), 1u);
-            EXPECT_EQ(w.shownBoxes[0].text, FolderText(s));
+            EXPECT_EQ(w.shownBoxes[0].text, CopyText(s));
             EXPECT_EQ(w.shownBoxes[0].caption, "Uwaga");
             EXPECT_FALSE(w.FileExists("C:\\Windows\\system32\\gds32.dll"));
         }
