@@ -47,18 +47,6 @@ void SilentPlatform::Show(const std::string&, bool) {}
 void SilentPlatform::SetProgress(int) {}
 void SilentPlatform::Hide() {}
 
-void SilentPlatform::Open(const std::string& file, const std::string& parameters) {
-    const ProgramExit exit = inner_.programWaits.StartAndWait(file, parameters, SilentInstallerWaitMs);
-    if (exit.finished) {
-        lastInstallerExit = exit.exitCode;
-        log_.Write("Instalator " + file + " zakończył pracę z kodem " + std::to_string(exit.exitCode));
-    } else {
-        lastInstallerExit.reset();
-        log_.Write("Instalator " + file + " nie zakończył pracy w ciągu " +
-                   std::to_string(SilentInstallerWaitMs / 60'000) + " minut; dalej bez czekania");
-    }
-}
-
 std::string SilentPlatform::FileSha256(const std::string& path) { return inner_.hashing.FileSha256(path); }
 
 // The setup log goes beside the action log's default place, a folder only

@@ -20,7 +20,7 @@ struct InstallerEndsRun {
 
 // The machine with nobody at it: no box, no progress window; each question is
 // answered by a fixed rule, and the installer is waited for.
-class SilentPlatform final : public MessageBoxes, public WaitingWindow, public Shell, public Hashing {
+class SilentPlatform final : public MessageBoxes, public WaitingWindow, public Hashing {
 public:
     SilentPlatform(const Platform& inner, ActionLog& log);
     Platform& platform() { return platform_; }
@@ -42,7 +42,6 @@ public:
     void Show(const std::string& text, bool showProgress) override;
     void SetProgress(int position) override;
     void Hide() override;
-    void Open(const std::string& file, const std::string& parameters) override;
     std::string FileSha256(const std::string& path) override;
     // The installer started through a held handle is waited for through the
     // process that start gives, and its end judged.
