@@ -174,16 +174,6 @@ void LoggedPlatform::LogInstallerStart(const std::string& file, const std::strin
     log_.Write("Uruchomienie instalatora " + file + " z przełącznikami \"" + parameters + "\"");
 }
 
-void LoggedPlatform::Open(const std::string& file, const std::string& parameters) {
-    LogInstallerStart(file, parameters);
-    try {
-        inner_.shell.Open(file, parameters);
-    } catch (const std::exception& e) {
-        log_.Write("Uruchomienie instalatora " + file + ": błąd: " + e.what());
-        throw;
-    }
-}
-
 // The installer checked and started through one held handle: its digest's
 // verdict and its start are logged as those of a file started by name.
 class LoggedPlatform::LoggedHeldFile final : public ForwardingHeldFile {

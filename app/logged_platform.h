@@ -12,7 +12,6 @@ class LoggedPlatform final : public ServiceManager,
                              public FileSystem,
                              public Firewall,
                              public MessageBoxes,
-                             public Shell,
                              public HttpClient,
                              public Hashing,
                              public Processes {
@@ -63,7 +62,6 @@ public:
 
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
     int Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) override;
-    void Open(const std::string& file, const std::string& parameters) override;
     void Get(const HttpGetRequest& request, HttpBodySink& sink) override;
     std::optional<std::string> MachineProxy() override;
     UserProxyConfig UserProxy() override;

@@ -75,19 +75,6 @@ void SilentPlatform::Show(const std::string&, bool) {}
 void SilentPlatform::SetProgress(int) {}
 void SilentPlatform::Hide() {}
 
-void SilentPlatform::Open(const std::string& file, const std::string& parameters) {
-    const std::uint32_t bound = RemainingMs();
-    const ProgramExit exit = inner_.programWaits.StartAndWait(file, parameters, bound);
-    if (exit.finished) {
-        lastInstallerExit = exit.exitCode;
-        log_.Write("Instalator " + file + " zakończył pracę z kodem " + std::to_string(exit.exitCode));
-    } else {
-        lastInstallerExit.reset();
-        log_.Write("Instalator " + file + " nie zakończył pracy w ciągu " + std::to_string(SilentRunBoundMs / 60'000) +
-                   " minut od startu programu; dalej bez czekania");
-    }
-}
-
 std::string SilentPlatform::FileSha256(const std::string& path) { return inner_.hashing.FileSha256(path); }
 
 // The setup log goes beside the action log's default place, a folder only

@@ -24,7 +24,6 @@ struct InstallerEndsRun {
 // answered by a fixed rule, and the installer is waited for.
 class SilentPlatform final : public MessageBoxes,
                              public WaitingWindow,
-                             public Shell,
                              public Hashing,
                              public SystemInfo,
                              public MessagePump {
@@ -49,7 +48,6 @@ public:
     void Show(const std::string& text, bool showProgress) override;
     void SetProgress(int position) override;
     void Hide() override;
-    void Open(const std::string& file, const std::string& parameters) override;
     std::string FileSha256(const std::string& path) override;
     // The installer started through a held handle is waited for through the
     // process that start gives, and its end judged.

@@ -15,7 +15,6 @@
 #include "resources.h"
 #include "scan_network.h"
 #include "services.h"
-#include "shell.h"
 #include "system_info.h"
 #include "tcp_listeners.h"
 #include "version_info.h"
@@ -43,7 +42,6 @@
     PART(WaitingWindow, waiting)             \
     PART(Processes, processes)               \
     PART(HttpClient, http)                   \
-    PART(Shell, shell)                       \
     PART(Drives, drives)                     \
     PART(Hashing, hashing)                   \
     PART(MessagePump, pump)                  \

@@ -3,6 +3,7 @@
 carries the application manifest and a version resource and imports only
 system DLLs (statically linked, nothing to ship beside it), the libraries that
 are not known DLLs only late, once the program has narrowed the library search."""
+import re
 import struct
 import sys
 
@@ -22,6 +23,50 @@ RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 14, 16, 24
 def fail(message):
     print(f"release check: FAILED: {message}")
     sys.exit(1)
+
+
+def delay_imports(data, sections, image_base, directory_rva):
+    """The DLLs that delay-import descriptors name. GNU ld leaves the
+    delay-import directory empty for dlltool's delay libraries, so the
+    descriptors are also looked for where they lie: 32 bytes of attributes
+    (1: addresses relative to the image, 0: virtual addresses), the name's
+    address, then the module handle's, the address table's and the name
+    table's, none of them zero."""
+    def rva_of(offset):
+        for va, size, raw in sections:
+            if raw <= offset < raw + size:
+                return offset - raw + va
+        return None
+
+    def offset_of(rva):
+        for va, size, raw in sections:
+            if va <= rva < va + size:
+                return rva - va + raw
+        return None
+
+    found = set()
+    if directory_rva:
+        o = offset_of(directory_rva)
+        while o is not None:
+            attributes, name = struct.unpack_from("<II", data, o)
+            if name == 0:
+                break
+            name_offset = offset_of(name if attributes & 1 else name - image_base)
+            if name_offset is not None:
+                found.add(data[name_offset:data.index(b"\0", name_offset)].decode("ascii", "replace").lower())
+            o += 32
+    for match in re.finditer(rb"[A-Za-z0-9_.-]+\.[dD][lL][lL]\0", data):
+        rva = rva_of(match.start())
+        if rva is None:
+            continue
+        needles = [struct.pack("<II", 1, rva)]
+        if image_base + rva < 2 ** 32:
+            needles.append(struct.pack("<II", 0, image_base + rva))
+        for needle in needles:
+            for hit in re.finditer(re.escape(needle), data):
+                if hit.start() % 4 == 0 and all(struct.unpack_from("<3I", data, hit.start() + 8)):
+                    found.add(match.group()[:-1].decode("ascii").lower())
+    return found
 
 
 def main(path):
@@ -68,18 +113,7 @@ def main(path):
             break
         imports.append(cstr(off(name_rva)).lower())
         o += 20
-    # Each delay-import descriptor is 32 bytes; its name is an address
-    # relative to the image when the first attribute bit is set, else a
-    # virtual address (the old form).
-    delayed = []
-    if delay_rva:
-        o = off(delay_rva)
-        while True:
-            attributes, name = struct.unpack_from("<II", data, o)
-            if name == 0:
-                break
-            delayed.append(cstr(off(name if attributes & 1 else name - image_base)).lower())
-            o += 32
+    delayed = sorted(delay_imports(data, sections, image_base, delay_rva))
     foreign = [d for d in imports + delayed if d not in SYSTEM_DLLS]
     if foreign:
         fail(f"imports DLLs that would have to ship beside it: {', '.join(foreign)}")

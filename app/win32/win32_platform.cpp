@@ -14,7 +14,6 @@
 #include "platform/win32/resources_win32.h"
 #include "platform/win32/scan_network_win32.h"
 #include "platform/win32/services_win32.h"
-#include "platform/win32/shell_win32.h"
 #include "platform/win32/system_info_win32.h"
 #include "platform/win32/tcp_listeners_win32.h"
 #include "platform/win32/top_level_windows_win32.h"
@@ -39,7 +38,6 @@ struct Win32Platform::Parts {
     Win32WaitingWindow waiting;
     Win32Processes processes;
     Win32HttpClient http;
-    Win32Shell shell;
     Win32Drives drives;
     Win32Hashing hashing;
     Win32MessagePump pump;
@@ -56,7 +54,7 @@ Win32Platform::Win32Platform()
       platform_(std::make_unique<Platform>(Platform::Of(
           parts_->registry, parts_->services, parts_->versions, parts_->libraries, parts_->windows,
           parts_->system, parts_->files, parts_->messages, parts_->firewall, parts_->resources,
-          parts_->waiting, parts_->processes, parts_->http, parts_->shell, parts_->drives, parts_->hashing,
+          parts_->waiting, parts_->processes, parts_->http, parts_->drives, parts_->hashing,
           parts_->pump, parts_->network, parts_->netScanWindow, parts_->logFiles, parts_->session,
           parts_->programWaits, parts_->listeners))) {}
 

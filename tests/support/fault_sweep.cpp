@@ -17,7 +17,6 @@ class FaultyPlatform final : public Registry,
                             public WaitingWindow,
                             public Processes,
                             public HttpClient,
-                            public Shell,
                             public Drives,
                             public Hashing,
                             public MessagePump,
@@ -362,14 +361,6 @@ public:
             HttpBodySink& sink;
         } pieces(*this, sink);
         inner_.Get(request, pieces);
-    }
-    void Open(const std::string& file, const std::string& parameters) override {
-        switch (Fault("ShellOpen")) {
-        case Outcome::Pass: break;
-        case Outcome::Fail: return;
-        case Outcome::Raise: throw Injected("ShellOpen");
-        }
-        inner_.Open(file, parameters);
     }
     unsigned DriveType(const std::string& root) override {
         switch (Fault("DriveType")) {

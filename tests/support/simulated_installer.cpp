@@ -1,5 +1,5 @@
 // The parts of the simulated Windows that the installer's acquisition uses:
-// drives and folder listings, the shell, the HTTP client, hashing, the proxy
+// drives and folder listings, the HTTP client, hashing, the proxy
 // values of the registry and the message pump.
 #include <algorithm>
 #include <cctype>
@@ -81,11 +81,6 @@ void SimulatedWindows::Get(const HttpGetRequest& request, HttpBodySink& sink) {
     }
     if (a.cutAfter && *a.cutAfter < a.body.size())
         throw PlatformError("Połączenie z serwerem zostało przerwane", 12030);
-}
-
-void SimulatedWindows::Open(const std::string& file, const std::string& parameters) {
-    calls.push_back("ShellOpen " + file + " " + parameters);
-    startedPrograms.push_back({file, parameters, ""});
 }
 
 unsigned SimulatedWindows::DriveType(const std::string& root) {

@@ -27,7 +27,6 @@ class SimulatedWindows final : public Registry,
                                public WaitingWindow,
                                public Processes,
                                public HttpClient,
-                               public Shell,
                                public Drives,
                                public Hashing,
                                public MessagePump,
@@ -344,7 +343,6 @@ public:
                                                           const std::string& valueName,
                                                           std::size_t bufferSize) override;
     void Get(const HttpGetRequest& request, HttpBodySink& sink) override;
-    void Open(const std::string& file, const std::string& parameters) override;
     unsigned DriveType(const std::string& root) override;
     std::optional<std::string> FindFirstName(const std::string& pattern) override;
     void VisitEntries(const std::string& wildcard,
