@@ -25,13 +25,16 @@ def fail(message):
     sys.exit(1)
 
 
-def delay_imports(data, sections, image_base, directory_rva):
+def delay_imports(data, sections, image_base, directory_rva, name_ranges):
     """The DLLs that delay-import descriptors name. GNU ld leaves the
     delay-import directory empty for dlltool's delay libraries, so the
     descriptors are also looked for where they lie: 32 bytes of attributes
     (1: addresses relative to the image, 0: virtual addresses), the name's
     address, then the module handle's, the address table's and the name
-    table's, none of them zero."""
+    table's, none of them zero. The names are looked for only where the
+    linker puts import names (name_ranges: the file's .idata): a program's
+    own table of file names ("msvcr100.dll", a UDF library) elsewhere can
+    happen to stand after a zero and before three non-zero words."""
     def rva_of(offset):
         for va, size, raw in sections:
             if raw <= offset < raw + size:
@@ -56,6 +59,8 @@ def delay_imports(data, sections, image_base, directory_rva):
                 found.add(data[name_offset:data.index(b"\0", name_offset)].decode("ascii", "replace").lower())
             o += 32
     for match in re.finditer(rb"[A-Za-z0-9_.-]+\.[dD][lL][lL]\0", data):
+        if not any(start <= match.start() < end for start, end in name_ranges):
+            continue
         rva = rva_of(match.start())
         if rva is None:
             continue
@@ -91,10 +96,13 @@ def main(path):
     res_rva = struct.unpack_from("<I", data, dirs + 16)[0]
     delay_rva = struct.unpack_from("<I", data, dirs + 13 * 8)[0]
     sections = []
+    name_ranges = []
     for i in range(nsections):
         s = opt + opt_size + 40 * i
         vsize, va, rsize, raw = struct.unpack_from("<IIII", data, s + 8)
         sections.append((va, max(vsize, rsize), raw))
+        if data[s:s + 8].rstrip(b"\0") == b".idata":
+            name_ranges.append((raw, raw + rsize))
 
     def off(rva):
         for va, size, raw in sections:
@@ -113,7 +121,7 @@ def main(path):
             break
         imports.append(cstr(off(name_rva)).lower())
         o += 20
-    delayed = sorted(delay_imports(data, sections, image_base, delay_rva))
+    delayed = sorted(delay_imports(data, sections, image_base, delay_rva, name_ranges))
     foreign = [d for d in imports + delayed if d not in SYSTEM_DLLS]
     if foreign:
         fail(f"imports DLLs that would have to ship beside it: {', '.join(foreign)}")

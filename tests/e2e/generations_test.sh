@@ -33,11 +33,14 @@ install_generation() {
     cp "$fixtures/fixture_client.dll" "$root/fbclient.dll"
     : >"$root/instsvc.exe"
     : >"$root/UDF/ib_udf.dll"
-    # As shipped, except that 4.0 and 5.0 are let load UDF libraries from UDF\.
+    # As shipped, except that 4.0 and 5.0 are let load UDF libraries from UDF\,
+    # and every kit lets the maker's 2.5 applications in: this test looks at
+    # the layouts, not at the server's welcome of older clients.
+    local open='WireCrypt = Enabled\r\nAuthServer = Srp256, Legacy_Auth\r\nUserManager = Srp, Legacy_UserManager\r\nDataTypeCompatibility = 2.5\r\n'
     if [ "$1" = 30 ]; then
-        printf '#UdfAccess = Restrict UDF\r\n#WireCrypt = Required\r\n' >"$root/firebird.conf"
+        printf "#UdfAccess = Restrict UDF\r\n#WireCrypt = Required\r\n$open" >"$root/firebird.conf"
     else
-        printf '#UdfAccess = None\r\nUdfAccess = Restrict UDF\r\n' >"$root/firebird.conf"
+        printf "#UdfAccess = None\r\nUdfAccess = Restrict UDF\r\n$open" >"$root/firebird.conf"
     fi
     quiet reg add 'HKLM\Software\Firebird Project\Firebird Server\Instances' /v DefaultInstance /d "$(folder_of "$1")" /f
     cp "$fixtures/fixture_client.dll" "$WINEPREFIX/drive_c/windows/system32/gds32.dll"

@@ -110,26 +110,26 @@ expect_list() {  # expect_list NAME: the list equals the lines on standard input
 
 # Servers whose replies are unusable (.22, .23) or missing (.30) are found by
 # the probe alone: listed by address, with no name. Their 3050 closes every
-# connection at once: something other than the database server.
+# connection at once without a byte, which has a text of its own.
 expect_list "servers only" <<LIST
 IP	Nazwa	Instancja	Serwer
-$subnet.10	NMBDHOST	OK	inna usługa
-$subnet.20	CRAFTED	OK	inna usługa
-$subnet.22		OK	inna usługa
-$subnet.23		OK	inna usługa
-$subnet.30		OK	inna usługa
+$subnet.10	NMBDHOST	OK	zamyka połączenie bez odpowiedzi
+$subnet.20	CRAFTED	OK	zamyka połączenie bez odpowiedzi
+$subnet.22		OK	zamyka połączenie bez odpowiedzi
+$subnet.23		OK	zamyka połączenie bez odpowiedzi
+$subnet.30		OK	zamyka połączenie bez odpowiedzi
 LIST
 
 wintool press "$dialog" "pokaż wszystkie komputery w sieci"
 sleep 0.5
 expect_list "every computer" <<LIST
 IP	Nazwa	Instancja	Serwer
-$subnet.10	NMBDHOST	OK	inna usługa
-$subnet.20	CRAFTED	OK	inna usługa
+$subnet.10	NMBDHOST	OK	zamyka połączenie bez odpowiedzi
+$subnet.20	CRAFTED	OK	zamyka połączenie bez odpowiedzi
 $subnet.21	OBCIETY		
-$subnet.22		OK	inna usługa
-$subnet.23		OK	inna usługa
-$subnet.30		OK	inna usługa
+$subnet.22		OK	zamyka połączenie bez odpowiedzi
+$subnet.23		OK	zamyka połączenie bez odpowiedzi
+$subnet.30		OK	zamyka połączenie bez odpowiedzi
 $subnet.40	CRAFTED		
 LIST
 
@@ -137,12 +137,12 @@ wintool press "$dialog" "pokaż szczegoły"
 sleep 0.5
 expect_list "details" <<LIST
 IP	Nazwa	Opis	Grupa	MAC	Instancja	Serwer
-$subnet.10	NMBDHOST	NMBDHOST	TESTGRP	00.00.00.00.00.00	OK	inna usługa
-$subnet.20	CRAFTED	ŁÓDŹ	PRACOWNIA	02.51.00.00.00.20	OK	inna usługa
+$subnet.10	NMBDHOST	NMBDHOST	TESTGRP	00.00.00.00.00.00	OK	zamyka połączenie bez odpowiedzi
+$subnet.20	CRAFTED	ŁÓDŹ	PRACOWNIA	02.51.00.00.00.20	OK	zamyka połączenie bez odpowiedzi
 $subnet.21	OBCIETY					
-$subnet.22					OK	inna usługa
-$subnet.23					OK	inna usługa
-$subnet.30					OK	inna usługa
+$subnet.22					OK	zamyka połączenie bez odpowiedzi
+$subnet.23					OK	zamyka połączenie bez odpowiedzi
+$subnet.30					OK	zamyka połączenie bez odpowiedzi
 $subnet.40	CRAFTED	ŁÓDŹ	PRACOWNIA	02.51.00.00.00.20		
 LIST
 # The dialog alone, as the README shows it.
@@ -187,11 +187,11 @@ done
 wait "$timer" || fail "the scan with messages from outside did not end within 60 s"
 expect_list "after messages from outside" <<LIST
 IP	Nazwa	Instancja	Serwer
-$subnet.10	NMBDHOST	OK	inna usługa
-$subnet.20	CRAFTED	OK	inna usługa
-$subnet.22		OK	inna usługa
-$subnet.23		OK	inna usługa
-$subnet.30		OK	inna usługa
+$subnet.10	NMBDHOST	OK	zamyka połączenie bez odpowiedzi
+$subnet.20	CRAFTED	OK	zamyka połączenie bez odpowiedzi
+$subnet.22		OK	zamyka połączenie bez odpowiedzi
+$subnet.23		OK	zamyka połączenie bez odpowiedzi
+$subnet.30		OK	zamyka połączenie bez odpowiedzi
 LIST
 wintool close "$dialog"
 wintool gone "$dialog" 10 || fail "the dialog did not close"
