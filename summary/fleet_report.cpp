@@ -169,6 +169,10 @@ ReportReading ReadFleetReport(const std::string& file, const std::string& bytes)
         document = json::parse(bytes);
     } catch (const json::parse_error& e) {
         return {file, std::nullopt, ParseProblem(e, bytes.size())};
+    } catch (const json::exception&) {
+        // A number no double can hold (8e9999…) is refused by the parser
+        // with an error of another kind.
+        return {file, std::nullopt, "to nie jest poprawny JSON (liczba poza zakresem)"};
     }
     if (!document.is_object()) return {file, std::nullopt, "to nie jest raport: oczekiwano obiektu JSON"};
     FleetReport r;
