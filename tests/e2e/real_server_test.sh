@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# The program against Debian's real database server, both in one network
+# namespace made here (198.51.100.37, no route out). The server's root folder
+# is the program's Firebird folder (DefaultInstance): a stand-in firebird.exe
+# with a 3.0 version resource lies beside the firebird.conf the real server
+# reads, and the server service's stand-in, run with -m, has the test start
+# and stop the real server whenever the service starts and stops
+# (firebird_bridge), so each start reads the file afresh.
+# Three configurations of the real server, each shown in the window (its
+# lines and verdict) and in the scan dialog's column "Serwer" for this host:
+#   defaults   the file as shipped: WireCrypt Required, AuthServer Srp
+#   enabled    WireCrypt = Enabled alone
+#   open       WireCrypt = Enabled, AuthServer = Srp, Legacy_Auth,
+#              UserManager = Srp, Legacy_UserManager
+# Prints them side by side at the end.
+#   real_server_test.sh WINTOOL.EXE USTAWNIK.EXE FIXTURES_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh" "$1" "$2" e2e-real-server
+fixtures=$3
+: "${DISPLAY:?windows need an X server: run ctest under xvfb-run}"
+source "$here/netns_lib.sh"
+source "$here/firebird_lib.sh"
+
+host=37
+address="$subnet.$host"
+base_prefix=$WINEPREFIX
+wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
+dialog="Skanowanie"
+service=FirebirdServerDefaultInstance
+export WINEPREFIX="$work/prefix"
+fb_dir=$(mktemp -d /tmp/fbreal.XXXXXX)
+bridge_pid=""
+finish() {
+    cleanup
+    "$wineserver" -k 2>/dev/null || true
+    [ -z "$bridge_pid" ] || kill "$bridge_pid" 2>/dev/null || true
+    firebird_stop "$fb_dir"
+    netns_down
+    rm -rf "$WINEPREFIX" "$fb_dir"
+}
+trap finish EXIT
+
+dos() { printf 'Z:%s' "${1//\//\\}"; }
+root_dos=$(dos "$fb_dir/root")
+
+# --- the namespace and the real server's root folder, laid out as 3.0's kit -------
+netns_up "urs$$" "$host"
+firebird_root "$fb_dir" Required
+firebird_shipped_conf "$fb_dir"
+cp "$fixtures/firebird30.exe" "$fb_dir/root/firebird.exe"
+cp "$fixtures/fixture_client30.dll" "$fb_dir/root/fbclient.dll"
+# UDF libraries are let in from a folder of this root's own (not the package's).
+rm "$fb_dir/root/UDF"
+mkdir "$fb_dir/root/UDF"
+: >"$fb_dir/root/UDF/ib_udf.dll"  # as the kit ships it
+
+# --- a prefix of our own whose wineserver starts inside the namespace -------------
+cp -a "$base_prefix" "$WINEPREFIX"
+wine_in() { in_host "$host" "$wine" "$@"; }
+quiet() { wine_in "$@" >/dev/null 2>&1 </dev/null; }
+wintool() { wine_in "$wintool_exe" "$@" >"$work/wintool.out" 2>"$work/wintool.err" </dev/null; }
+dll=$(dos "$fixtures/firewall_standin.dll")
+for clsid in '{304CE942-6E39-40D8-943A-B913C40C9CD4}' '{0CA545C6-37AD-4A6C-BF92-9F7610067EF5}'; do
+    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$dll" /f
+done
+quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Enabled /t REG_DWORD /d 0xffff /f
+quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Ports /t REG_MULTI_SZ /d 6:3050 /f
+quiet reg add 'HKLM\Software\Firebird Project\Firebird Server\Instances' /v DefaultInstance /d "$root_dos" /f
+# The server's client library as the maker's applications load it, so that
+# nothing but the server's welcome of them is in question here.
+cp "$fixtures/fixture_client30.dll" "$WINEPREFIX/drive_c/windows/system32/gds32.dll"
+# As 3.0's instsvc makes it, and the bridge to the real server.
+quiet sc create "$service" binPath= "\"$root_dos\\firebird.exe\" -s DefaultInstance -t 900 -m $(dos "$fb_dir/marker")" start= auto
+firebird_bridge "$fb_dir" "$address" 900 in_host "$host"
+
+service_state() {  # service_state STATE SECONDS: until the service is in STATE
+    local deadline=$((SECONDS + $2))
+    until wine_in sc query "$service" 2>/dev/null </dev/null | grep -q "$1"; do
+        ((SECONDS < deadline)) || fail "the service is not $1 within $2 s: $(cat "$fb_dir/bridge.log" 2>/dev/null)"
+        sleep 0.2
+    done
+}
+
+start_program() {
+    wine_in "$ustawnik_exe" "$@" >"$work/program.out" 2>"$work/program.err" </dev/null &
+    program_pid=$!
+    started_pids+=("$program_pid")
+}
+
+findings() {  # the tallest edit control: the findings
+    awk -F'\t' '$1 == "Edit" { split($3, r, ","); if (r[4] - r[2] > tallest) { tallest = r[4] - r[2]; text = $4 } }
+                 END { print text }' "$work/$1.controls"
+}
+verdict() { awk -F'\t' '$1 == "Static" && ($4 == "OK" || $4 == "Problem z konfiguracją") { print $4; exit }' "$work/$1.controls"; }
+
+# show CONFIG: the window's lines and verdict, and the scan's column for this host.
+show() {
+    local config=$1
+    start_program
+    wait_for_main_window 60
+    wintool list "$title" || fail "$config: cannot list the controls"
+    cp "$work/wintool.out" "$work/$config.controls"
+    wine_in "$wintool_exe" enabled "$dialog" Start 60 >"$work/$config.time" 2>&1 </dev/null &
+    local timer=$!
+    wintool press "$title" "Znajdź serwer" || fail "$config: cannot press Znajdź serwer"
+    wait "$timer" || fail "$config: the scan did not end within 60 s"
+    wintool listview "$dialog" || fail "$config: cannot read the dialog's list"
+    tr -d '\r' <"$work/wintool.out" | sed 's/\\t/\t/g' >"$work/$config.list"
+    wintool close "$dialog"
+    wintool gone "$dialog" 10 || fail "$config: the dialog did not close"
+    wintool close "$title"
+    wait_exit "$program_pid" 30
+    [ "$exit_status" -eq 0 ] || fail "$config: exit status $exit_status"
+    verdict_of[$config]=$(verdict "$config")
+    findings_of[$config]=$(findings "$config")
+    column_of[$config]=$(awk -F'\t' -v a="$address" '$1 == a { print $4 }' "$work/$config.list")
+}
+
+declare -A verdict_of findings_of column_of
+configure() {  # configure CONFIG: the server stopped through its service, its file written, started
+    local udf="UdfAccess = Restrict UDF"
+    case $1 in
+        defaults) firebird_shipped_conf "$fb_dir" "$udf" ;;
+        enabled) firebird_shipped_conf "$fb_dir" "$udf" "WireCrypt = Enabled" ;;
+        open) firebird_shipped_conf "$fb_dir" "$udf" "WireCrypt = Enabled" "AuthServer = Srp, Legacy_Auth" \
+                  "UserManager = Srp, Legacy_UserManager" ;;
+    esac
+}
+
+for config in defaults enabled open; do
+    if wine_in sc query "$service" 2>/dev/null </dev/null | grep -q RUNNING; then
+        quiet sc stop "$service"
+        service_state STOPPED 30
+        [ ! -e "$fb_dir/server.pid" ] || fail "$config: the bridge left the real server running"
+    fi
+    configure "$config"
+    quiet sc start "$service"
+    service_state RUNNING 30
+    show "$config"
+done
+
+conf_dos="$root_dos\\firebird.conf"
+advice() {  # advice GENERATION WHY LINES: the finding, its path as wintool prints it (backslashes doubled)
+    local path=${conf_dos//\\/\\\\}
+    printf 'Aplikacje dla Firebird 2.5 nie połączą się z serwerem %s: serwer %s. W pliku %s ustaw: %s. Następnie uruchom serwer ponownie.' "$1" "$2" "$path" "$3"
+}
+printf '%s\n' "${findings_of[@]}" >"$work/findings.txt"
+echo "side by side (configuration | verdict | column \"Serwer\" | the window's findings):"
+for config in defaults enabled open; do
+    printf '%s\t%s\t%s\t%s\n' "$config" "${verdict_of[$config]}" "${column_of[$config]}" "${findings_of[$config]}"
+done
+
+expect_finding() {  # expect_finding CONFIG TEXT: TEXT is one of the window's lines
+    grep -qF -- "$2" <<<"${findings_of[$1]}" || fail "$1: the window lacks \"$2\": ${findings_of[$1]}"
+}
+# Refused at the first exchange (wire encryption required), the server names
+# no version: the generation is the least the request for 13 and up proves.
+expect_finding defaults "$(advice "Firebird 3.0 lub nowszy" \
+    "wymaga szyfrowania połączeń, którego klient 2.5 nie obsługuje i nie przyjmuje ich logowania (brak Legacy_Auth w AuthServer)" \
+    "WireCrypt = Enabled; AuthServer = Srp, Legacy_Auth; UserManager = Srp, Legacy_UserManager")"
+expect_finding enabled "$(advice "Firebird 3.0" "nie przyjmuje ich logowania (brak Legacy_Auth w AuthServer)" \
+    "AuthServer = Srp, Legacy_Auth; UserManager = Srp, Legacy_UserManager")"
+grep -qF "Aplikacje dla Firebird 2.5" <<<"${findings_of[open]}" && fail "open: the finding stands: ${findings_of[open]}"
+expect() { [ "$3" = "$4" ] || fail "$1: $2 is \"$3\", expected \"$4\""; }
+expect defaults verdict "${verdict_of[defaults]}" "Problem z konfiguracją"
+expect enabled verdict "${verdict_of[enabled]}" "Problem z konfiguracją"
+expect open verdict "${verdict_of[open]}" "OK"
+expect defaults column "${column_of[defaults]}" "Firebird 3.0 lub nowszy: odrzuca klientów 2.5 (wymaga szyfrowania)"
+expect enabled column "${column_of[enabled]}" "Firebird 3.0: odrzuca logowanie klientów 2.5 (brak Legacy_Auth)"
+expect open column "${column_of[open]}" "Firebird 3.0: wpuszcza klientów 2.5"
+echo "real server: the window and the scan as expected for each configuration"
