@@ -103,11 +103,11 @@ firebird_bridge() {
                 start)
                     firebird_start "$folder" "$@"
                     (firebird_wait "$address" "$@") || true
-                    echo "bridge: started the server (pid $firebird_pid)" >>"$folder/bridge.log"
+                    echo "$(date +%T.%N) started the server (pid $firebird_pid)" >>"$folder/bridge.log"
                     rm -f "$folder/marker" ;;
                 stop)
                     firebird_stop "$folder"
-                    echo "bridge: stopped the server" >>"$folder/bridge.log"
+                    echo "$(date +%T.%N) stopped the server" >>"$folder/bridge.log"
                     rm -f "$folder/marker" ;;
             esac
             sleep 0.1

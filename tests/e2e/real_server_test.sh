@@ -13,11 +13,20 @@
 #   open       WireCrypt = Enabled, AuthServer = Srp, Legacy_Auth,
 #              UserManager = Srp, Legacy_UserManager
 # Prints them side by side at the end.
-#   real_server_test.sh WINTOOL.EXE USTAWNIK.EXE FIXTURES_DIR
+# Then measures, the server letting 2.5 clients in: the first exchange's
+# requests through the program's own platform layer (BENCH_EXE, medians of
+# 100), and the scan's whole time with the server answering (all three
+# requests asked) and with it stopped (the sweep and probe alone, nothing to
+# ask), taking turns for ROUNDS rounds (USTAWNIK_MEASURE_ROUNDS, else 1); with 3 or more
+# the difference must stay within 0.8 s.
+#   real_server_test.sh WINTOOL.EXE USTAWNIK.EXE FIXTURES_DIR BENCH_EXE KEEPWARM.EXE [ROUNDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh" "$1" "$2" e2e-real-server
 fixtures=$3
+bench_exe=${4:?server_answer_bench.exe}
+keepwarm_exe=${5:?keepwarm.exe}
+rounds=${6:-${USTAWNIK_MEASURE_ROUNDS:-1}}
 : "${DISPLAY:?windows need an X server: run ctest under xvfb-run}"
 source "$here/netns_lib.sh"
 source "$here/firebird_lib.sh"
@@ -58,6 +67,10 @@ mkdir "$fb_dir/root/UDF"
 # --- a prefix of our own whose wineserver starts inside the namespace -------------
 cp -a "$base_prefix" "$WINEPREFIX"
 wine_in() { in_host "$host" "$wine" "$@"; }
+# The session ends a moment after its last ordinary program, and the service
+# stand-in with it (a new session would start it again, and the bridge would
+# start a second server): a program that only sleeps keeps it.
+in_host "$host" setsid "$wine" "$keepwarm_exe" >/dev/null 2>&1 </dev/null &
 quiet() { wine_in "$@" >/dev/null 2>&1 </dev/null; }
 wintool() { wine_in "$wintool_exe" "$@" >"$work/wintool.out" 2>"$work/wintool.err" </dev/null; }
 dll=$(dos "$fixtures/firewall_standin.dll")
@@ -94,6 +107,26 @@ findings() {  # the tallest edit control: the findings
 }
 verdict() { awk -F'\t' '$1 == "Static" && ($4 == "OK" || $4 == "Problem z konfiguracją") { print $4; exit }' "$work/$1.controls"; }
 
+# scan NAME: opens the scan dialog of the program's window and reads it; the
+# milliseconds from the press to Start enabled again go to $work/NAME.time.
+scan() {
+    local name=$1
+    wine_in "$wintool_exe" enabled "$dialog" Start 60 >"$work/$name.time" 2>&1 </dev/null &
+    local timer=$!
+    wintool press "$title" "Znajdź serwer" || fail "$name: cannot press Znajdź serwer"
+    wait "$timer" || fail "$name: the scan did not end within 60 s"
+    wintool listview "$dialog" || fail "$name: cannot read the dialog's list"
+    tr -d '\r' <"$work/wintool.out" | sed 's/\\t/\t/g' >"$work/$name.list"
+    wintool close "$dialog"
+    wintool gone "$dialog" 10 || fail "$name: the dialog did not close"
+}
+
+close_program() {
+    wintool close "$title"
+    wait_exit "$program_pid" 30
+    [ "$exit_status" -eq 0 ] || fail "$1: exit status $exit_status"
+}
+
 # show CONFIG: the window's lines and verdict, and the scan's column for this host.
 show() {
     local config=$1
@@ -101,17 +134,8 @@ show() {
     wait_for_main_window 60
     wintool list "$title" || fail "$config: cannot list the controls"
     cp "$work/wintool.out" "$work/$config.controls"
-    wine_in "$wintool_exe" enabled "$dialog" Start 60 >"$work/$config.time" 2>&1 </dev/null &
-    local timer=$!
-    wintool press "$title" "Znajdź serwer" || fail "$config: cannot press Znajdź serwer"
-    wait "$timer" || fail "$config: the scan did not end within 60 s"
-    wintool listview "$dialog" || fail "$config: cannot read the dialog's list"
-    tr -d '\r' <"$work/wintool.out" | sed 's/\\t/\t/g' >"$work/$config.list"
-    wintool close "$dialog"
-    wintool gone "$dialog" 10 || fail "$config: the dialog did not close"
-    wintool close "$title"
-    wait_exit "$program_pid" 30
-    [ "$exit_status" -eq 0 ] || fail "$config: exit status $exit_status"
+    scan "$config"
+    close_program "$config"
     verdict_of[$config]=$(verdict "$config")
     findings_of[$config]=$(findings "$config")
     column_of[$config]=$(awk -F'\t' -v a="$address" '$1 == a { print $4 }' "$work/$config.list")
@@ -170,3 +194,39 @@ expect defaults column "${column_of[defaults]}" "Firebird 3.0 lub nowszy: odrzuc
 expect enabled column "${column_of[enabled]}" "Firebird 3.0: odrzuca logowanie klientów 2.5 (brak Legacy_Auth)"
 expect open column "${column_of[open]}" "Firebird 3.0: wpuszcza klientów 2.5"
 echo "real server: the window and the scan as expected for each configuration"
+
+# --- measures -----------------------------------------------------------------------
+wine_in "$bench_exe" "$address" 100 >"$work/bench.out" 2>&1 </dev/null || fail "the bench failed: $(cat "$work/bench.out")"
+echo "the first exchange against the real server (WireCrypt = Enabled, Legacy_Auth), through the platform layer:"
+tr -d '\r' <"$work/bench.out"
+took() { tr -d '\r' <"$work/$1.time"; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+with_ms=()
+alone_ms=()
+# Each scan in a program of its own: the dialog keeps the hosts of an earlier scan.
+scan_once() {
+    start_program
+    wait_for_main_window 60
+    scan "$1"
+    close_program "$1"
+}
+for ((round = 1; round <= rounds; round++)); do
+    scan_once "with$round"
+    with_ms+=("$(took "with$round")")
+    firebird_stop "$fb_dir"
+    ! in_host "$host" ss -Hltn "sport = :3050" | grep -q . ||
+        fail "round $round: still listening: $(in_host "$host" ss -Hltnp "sport = :3050"; cat "$fb_dir/bridge.log")"
+    scan_once "alone$round"
+    alone_ms+=("$(took "alone$round")")
+    [ -z "$(awk -F'\t' -v a="$address" '$1 == a' "$work/alone$round.list")" ] ||
+        fail "round $round: the host is listed with its server stopped: $(cat "$fb_dir/bridge.log")"
+    firebird_start "$fb_dir" in_host "$host"
+    firebird_wait "$address" in_host "$host"
+done
+with=$(median "${with_ms[@]}")
+alone=$(median "${alone_ms[@]}")
+echo "scan with the server answering: ${with_ms[*]} ms (median $with); sweep and probe alone: ${alone_ms[*]} ms (median $alone)"
+echo "RESULT real_server_scan_with_ms=$with alone_ms=$alone added_ms=$((with - alone))"
+if [ "$rounds" -ge 3 ]; then
+    [ $((with - alone)) -le 800 ] || fail "the server's questions added $((with - alone)) ms to the scan"
+fi
