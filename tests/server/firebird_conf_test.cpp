@@ -55,16 +55,28 @@ TEST(FirebirdConf, ReadsTheShippedFilesWithEachVersionsDefaults) {
     EXPECT_FALSE(s3.AllowsLegacyLogin());
     EXPECT_EQ(ActiveValue(debian30, "RemoteBindAddress"), "localhost");  // Debian's own change
 
-    const Settings s4 = ReadSettings(Fixture("firebird-4.0-excerpt-crlf.conf"), 4);
-    EXPECT_EQ(s4.wireCrypt.value, "Required");
-    EXPECT_EQ(s4.authServer, (Setting{"Srp256", false}));
-    ASSERT_TRUE(s4.dataTypeCompatibility);
-    EXPECT_EQ(*s4.dataTypeCompatibility, (Setting{"", false}));
+    for (const char* name : {"firebird-4.0-excerpt-crlf.conf", "firebird-4.0-default-crlf.conf"}) {
+        SCOPED_TRACE(name);
+        const std::string shipped40 = Fixture(name);
+        const Settings s4 = ReadSettings(shipped40, 4);
+        EXPECT_EQ(s4.wireCrypt, (Setting{"Required", false}));
+        EXPECT_EQ(s4.authServer, (Setting{"Srp256", false}));
+        EXPECT_EQ(s4.userManager, (Setting{"Srp", false}));
+        ASSERT_TRUE(s4.dataTypeCompatibility);
+        EXPECT_EQ(*s4.dataTypeCompatibility, (Setting{"", false}));
+        EXPECT_TRUE(s4.RequiresWireCrypt());
+        EXPECT_FALSE(s4.AllowsLegacyLogin());
+        EXPECT_FALSE(s4.HasLegacyUserManager());
+        // Every setting of the whole file is commented out, its line ends CRLF.
+        EXPECT_EQ(ActiveValue(shipped40, "UdfAccess"), std::nullopt);
+        EXPECT_EQ(ActiveValue(shipped40, "WireCrypt"), std::nullopt);
+    }
     EXPECT_EQ(ReadSettings("", 5).authServer.value, "Srp256");
 }
 
 TEST(FirebirdConf, ChangesOnlyTheThreeKeysOfTheShippedFiles) {
-    for (const char* name : {"firebird-3.0-debian.conf", "firebird-4.0-excerpt-crlf.conf"}) {
+    for (const char* name :
+         {"firebird-3.0-debian.conf", "firebird-4.0-excerpt-crlf.conf", "firebird-4.0-default-crlf.conf"}) {
         SCOPED_TRACE(name);
         const std::string before = Fixture(name);
         const int major = std::string(name).find("4.0") != std::string::npos ? 4 : 3;
