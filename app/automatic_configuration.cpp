@@ -60,10 +60,11 @@ void TfrmMain::OfferServerToLegacyClients() {
     for (const fbconf::Change& c : fbconf::ChangesForLegacyClients(SettingsForLegacyClients(facts)))
         lines += (lines.empty() ? "" : "; ") + fbconf::LineText(c);
     const std::string action =
-        lines.empty() ? "uruchomi ponownie serwer, który nie odczytał jeszcze ustawień z pliku " +
-                            facts.firebirdConf.path + "."
-                      : "w pliku " + facts.firebirdConf.path + " ustawi " + lines +
-                            " (kopię pliku zapisze obok niego) i uruchomi serwer ponownie.";
+        (lines.empty() ? "uruchomi ponownie serwer, który nie odczytał jeszcze ustawień z pliku " +
+                             facts.firebirdConf.path
+                       : "w pliku " + facts.firebirdConf.path + " ustawi " + lines +
+                             " (kopię pliku zapisze obok niego) i uruchomi serwer ponownie") +
+        " (programy połączone z serwerem zostaną rozłączone).";
     const auto& answer = facts.port3050.answer;
     const std::string generation = answer && !answer->Generation().empty()
                                        ? answer->Generation()

@@ -105,7 +105,8 @@ TEST(LegacyClientsOpening, TheMainButtonAsksWithNoAsItsDefaultAndOpensTheServer)
     EXPECT_EQ(question.text,
               "Aplikacje dla Firebird 2.5 nie połączą się z serwerem Firebird 3.0 lub nowszy.\rProgram może otworzyć "
               "dla nich serwer: w pliku " + Conf + " ustawi WireCrypt = Enabled; AuthServer = Srp, Legacy_Auth; "
-              "UserManager = Srp, Legacy_UserManager (kopię pliku zapisze obok niego) i uruchomi serwer ponownie.\r"
+              "UserManager = Srp, Legacy_UserManager (kopię pliku zapisze obok niego) i uruchomi serwer ponownie "
+              "(programy połączone z serwerem zostaną rozłączone).\r"
               "To osłabia bezpieczeństwo serwera: nie będzie on wymagał szyfrowania połączeń i przyjmie także starszy, "
               "słabszy sposób sprawdzania haseł (Legacy_Auth).\rCzy otworzyć serwer dla aplikacji Firebird 2.5?");
     EXPECT_EQ(Text(s.w.FileContents(Conf)), Opened);
