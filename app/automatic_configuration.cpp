@@ -1,8 +1,15 @@
 // The main button: bring the workstation to a running Firebird and a
 // stopped InterBase, asking first.
 #include "app/uMain.h"
-#include "server/firebird_layout.h"
+
+#include <algorithm>
+
+#include "app/legacy_clients_finding.h"
+#include "app/legacy_clients_opening.h"
 #include "installer/installer.h"
+#include "server/firebird_conf.h"
+#include "server/firebird_layout.h"
+#include "view/application_error.h"
 #include "view/questions.h"
 
 
@@ -35,6 +42,52 @@ void TfrmMain::btnZatwierdzClick() {
             SwitchAndInstall();
         }
     }
+    OfferServerToLegacyClients();
+}
+
+// Asked last and on its own: what it changes weakens the server's security,
+// so it is never part of the other answers, and its default is No.
+void TfrmMain::OfferServerToLegacyClients() {
+    if (!FLastDiagnosis) return;
+    const std::vector<Finding>& findings = FLastDiagnosis->findings;
+    if (std::none_of(findings.begin(), findings.end(),
+                     [](const Finding& f) { return f.code == FindingCode::FirebirdRefusesOlderClients; }))
+        return;
+    // A refusal by a server whose firebird.conf was not read is nothing this can open.
+    const DiagnosisFacts facts = FLastDiagnosis->facts;
+    if (!facts.firebirdConf.settings || facts.firebirdConf.path.empty()) return;
+    std::string lines;
+    for (const fbconf::Change& c : fbconf::ChangesForLegacyClients(SettingsForLegacyClients(facts)))
+        lines += (lines.empty() ? "" : "; ") + fbconf::LineText(c);
+    const std::string action =
+        (lines.empty() ? "uruchomi ponownie serwer, który nie odczytał jeszcze ustawień z pliku " +
+                             facts.firebirdConf.path
+                       : "w pliku " + facts.firebirdConf.path + " ustawi " + lines +
+                             " (kopię pliku zapisze obok niego) i uruchomi serwer ponownie") +
+        " (programy połączone z serwerem zostaną rozłączone).";
+    const auto& answer = facts.port3050.answer;
+    const std::string generation = answer && !answer->Generation().empty()
+                                       ? answer->Generation()
+                                       : "Firebird " + std::to_string(facts.firebirdConf.settings->major) + ".0";
+    if (Ask(platform_.messages, Question::OpenToLegacyClients, {generation, action}) != mb::IdYes) return;
+    const ChangeScope change(*this);
+    if (!change) return;
+    LegacyClientsOpened opened;
+    {
+        // The server is restarted: what it answered before counts no more.
+        std::optional<ServerAnswersForgotten> answersForgotten;
+        if (FAnswerWatch) answersForgotten.emplace(*FAnswerWatch);
+        try {
+            opened = LegacyClientsOpening(platform_, *FSerwerInfo, LocalServerAsker(platform_)).Open(facts);
+        } catch (const LegacyClientsOpeningFailed& e) {
+            ShowApplicationError(platform_.messages, e);
+            RefreshStatus();
+            return;
+        }
+    }
+    platform_.messages.Show(LegacyClientsOpenedText(opened, FSerwerInfo->GetServerDirectory(skFirebird)),
+                            "Informacja", mb::IconInformation);
+    RefreshStatus();
 }
 
 // The installer runs even when a warning of the switch was declined. In the

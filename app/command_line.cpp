@@ -4,7 +4,7 @@
 #include <cctype>
 
 namespace {
-enum class Kind { Auto, Silent, Status, Log, Summary, Stale, Out, Expected, Unknown };
+enum class Kind { Auto, Silent, Status, Log, Summary, Stale, Out, Expected, LegacyClients, Unknown };
 
 struct Switch {
     Kind kind = Kind::Unknown;
@@ -48,6 +48,7 @@ Switch Recognise(const std::string& argument) {
     else if (name == "STALE") s.kind = Kind::Stale;
     else if (name == "OUT") s.kind = Kind::Out;
     else if (name == "EXPECTED") s.kind = Kind::Expected;
+    else if (name == "LEGACYCLIENTS") s.kind = Kind::LegacyClients;
     return s;
 }
 
@@ -126,6 +127,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             value = s.value;
             break;
         }
+        case Kind::LegacyClients:
+            if (s.hasValue) return Invalid(switches, "przełącznik -LEGACYCLIENTS nie przyjmuje wartości");
+            if (result.openToLegacyClients)
+                return Invalid(switches, "przełącznik -LEGACYCLIENTS podano więcej niż raz");
+            result.openToLegacyClients = true;
+            break;
         case Kind::Stale:
             if (staleDays) return Invalid(switches, "przełącznik -STALE podano więcej niż raz");
             staleDays = StaleDays(s);
@@ -161,6 +168,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return Invalid(switches, "przełącznik -OUT działa tylko z -SUMMARY=FOLDER");
     if (result.expectedFile && mode != Kind::Summary)
         return Invalid(switches, "przełącznik -EXPECTED działa tylko z -SUMMARY=FOLDER");
+    // Weakening the server's security is never a default: only the run that
+    // answers every question by itself needs a switch to say yes to it.
+    if (result.openToLegacyClients && mode != Kind::Silent)
+        return Invalid(switches, "przełącznik -LEGACYCLIENTS działa tylko z -SILENT");
     if (staleDays) result.staleDays = *staleDays;
     if (!mode) result.mode = RunMode::Window;
     else if (*mode == Kind::Auto) result.mode = RunMode::Automatic;

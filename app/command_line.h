@@ -24,6 +24,7 @@ struct CommandLine {
     int staleDays = 7;                      // -STALE=DAYS, beside -SUMMARY only
     std::optional<std::string> summaryOut;  // -OUT=FOLDER, beside -SUMMARY only; none: the reports' folder
     std::optional<std::string> expectedFile;  // -EXPECTED=FILE, beside -SUMMARY only
+    bool openToLegacyClients = false;       // -LEGACYCLIENTS, beside -SILENT only
     std::string invalidReason;              // why the arguments were refused
     std::string unknownArgument;            // the one argument that ended the run at once
 };

@@ -25,26 +25,6 @@ ServerRun AsServerRun(ServerReader::RunningAs run) {
     return ServerRun::NotRunning;
 }
 
-// Where a server listening on these sockets takes a connection from this
-// machine: the loopback when it listens on every address, else the address
-// it is bound to (RemoteBindAddress), IPv4 before IPv6.
-std::string AddressToAsk(const std::vector<TcpListener>& sockets) {
-    std::string v4, v6;
-    bool everyV6 = false;
-    for (const TcpListener& s : sockets) {
-        if (s.address.empty() || s.address == "0.0.0.0") return "127.0.0.1";
-        if (s.address == "::")
-            everyV6 = true;
-        else if (s.address.find(':') != std::string::npos)
-            v6 = v6.empty() ? s.address : v6;
-        else
-            v4 = v4.empty() ? s.address : v4;
-    }
-    if (!v4.empty()) return v4;
-    if (everyV6) return "::1";
-    return v6.empty() ? "127.0.0.1" : v6;
-}
-
 // The server as it runs now: which servers, which processes hold the port,
 // from which folder. Any change makes an answer from before worthless.
 std::string ServerAnswerState(int serversNow, const DiagnosisFacts& f) {

@@ -200,6 +200,7 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
     switch (command.mode) {
     case RunMode::Silent:
         silent->installerOnCd = [&] { return InstallerOnCd(form, logged.platform()); };
+        silent->openToLegacyClients = command.openToLegacyClients;
         form.UnattendedSwitches = silent->InstallerSwitches();
         form.InstallerBeforeSwitch = true;
         return RunSilent(form, logged.platform(), log, verdicts, *silent);

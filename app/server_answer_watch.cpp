@@ -5,10 +5,8 @@
 
 #include "common/wire_handshake.h"
 
-namespace {
-
-std::optional<ServerAnswer> Ask(ScanNetwork& network, const std::string& host, std::uint16_t port, bool asksLogin,
-                                const std::atomic<bool>& stop) {
+std::optional<ServerAnswer> AskServer(ScanNetwork& network, const std::string& host, std::uint16_t port,
+                                      bool asksLogin, const std::atomic<bool>& stop) {
     std::vector<TcpExchange> exchanges = {{host, port, wire::LegacyConnectRequest()},
                                           {host, port, wire::GenerationConnectRequest()}};
     if (asksLogin) exchanges.push_back({host, port, wire::LegacyLoginConnectRequest()});
@@ -22,7 +20,22 @@ std::optional<ServerAnswer> Ask(ScanNetwork& network, const std::string& host, s
     }
 }
 
-}  // namespace
+std::string AddressToAsk(const std::vector<TcpListener>& sockets) {
+    std::string v4, v6;
+    bool everyV6 = false;
+    for (const TcpListener& s : sockets) {
+        if (s.address.empty() || s.address == "0.0.0.0") return "127.0.0.1";
+        if (s.address == "::")
+            everyV6 = true;
+        else if (s.address.find(':') != std::string::npos)
+            v6 = v6.empty() ? s.address : v6;
+        else
+            v4 = v4.empty() ? s.address : v4;
+    }
+    if (!v4.empty()) return v4;
+    if (everyV6) return "::1";
+    return v6.empty() ? "127.0.0.1" : v6;
+}
 
 ServerAnswerWatch::ServerAnswerWatch(ScanNetwork& network, std::uint16_t port) : network_(network), port_(port) {}
 
@@ -37,12 +50,12 @@ void ServerAnswerWatch::Begin(const ServerState& state, const std::string& host)
     std::future<std::optional<ServerAnswer>> answer;
     try {
         answer = std::async(std::launch::async, [this, host, asksLogin, stop] {
-            return Ask(network_, host, port_, asksLogin, *stop);
+            return AskServer(network_, host, port_, asksLogin, *stop);
         });
     } catch (const std::system_error&) {
         // No thread to spare: this pass asks and waits, within the bound.
         std::promise<std::optional<ServerAnswer>> done;
-        done.set_value(Ask(network_, host, port_, asksLogin, *stop));
+        done.set_value(AskServer(network_, host, port_, asksLogin, *stop));
         answer = done.get_future();
     }
     running_ = Question{state, Clock::now(), asksLogin, std::move(stop), std::move(answer)};

@@ -9,6 +9,18 @@
 
 #include "common/server_answer.h"
 #include "platform/scan_network.h"
+#include "platform/tcp_listeners.h"
+
+// Asks what answers at host:port now, on the caller's thread, within the
+// exchange's bound; `asksLogin` adds the request naming the older password
+// check. None when nothing is known (no sockets, or a stop).
+std::optional<ServerAnswer> AskServer(ScanNetwork& network, const std::string& host, std::uint16_t port,
+                                      bool asksLogin, const std::atomic<bool>& stop);
+
+// Where a server listening on these sockets takes a connection from this
+// machine: the loopback when it listens on every address, else the address
+// it is bound to (RemoteBindAddress), IPv4 before IPv6.
+std::string AddressToAsk(const std::vector<TcpListener>& sockets);
 
 // What answers on this workstation's database port, asked in the server's
 // own protocol in the background, once a pass, like the listener table: a

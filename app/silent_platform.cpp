@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t SetupLogReadBytes = 4 * 1024 * 1024;
 }  // namespace
 
-int SilentAnswer(Question question, const std::function<bool()>& installerOnCd) {
+int SilentAnswer(Question question, const std::function<bool()>& installerOnCd, bool openToLegacyClients) {
     switch (question) {
     // The configuration's own questions and the switch's warnings: each
     // leads to the target state.
@@ -29,6 +29,8 @@ int SilentAnswer(Question question, const std::function<bool()>& installerOnCd) 
     case Question::RepairMode:
     case Question::StartUnknownInstaller:
     case Question::StartUncheckedInstaller: return mb::IdNo;
+    // It weakens the server's security: only when the run was told to.
+    case Question::OpenToLegacyClients: return openToLegacyClients ? mb::IdYes : mb::IdNo;
     }
     return mb::IdNo;
 }
@@ -68,7 +70,7 @@ int SilentPlatform::Show(const std::string&, const std::string&, unsigned flags)
 }
 
 int SilentPlatform::Ask(Question question, const std::string&, const std::string&, unsigned) {
-    return SilentAnswer(question, installerOnCd);
+    return SilentAnswer(question, installerOnCd, openToLegacyClients);
 }
 
 void SilentPlatform::Show(const std::string&, bool) {}

@@ -34,6 +34,8 @@ public:
     // Asked when the CD question comes: whether a CD-ROM drive holds the
     // installer. Without it the CD is never chosen.
     std::function<bool()> installerOnCd;
+    // -LEGACYCLIENTS: the server is opened to the 2.5 clients when it turns them away.
+    bool openToLegacyClients = false;
     // The exit code of the last installer waited for, when it ended in time.
     std::optional<std::uint32_t> lastInstallerExit;
     // An installer ended well but the machine must restart to complete it.
@@ -84,5 +86,6 @@ private:
 };
 
 // The fixed answer to a box of the configuration when nobody is at the
-// machine; `installerOnCd` decides the CD question.
-int SilentAnswer(Question question, const std::function<bool()>& installerOnCd);
+// machine; `installerOnCd` decides the CD question, `openToLegacyClients`
+// (-LEGACYCLIENTS) the opening of the server to 2.5 clients.
+int SilentAnswer(Question question, const std::function<bool()>& installerOnCd, bool openToLegacyClients = false);

@@ -120,6 +120,9 @@ public:
     void btnFindClick();
 
     bool SwitchServer(bool CreateServices);
+    // When the last diagnosis found a 3.0+ server that turns the 2.5 clients
+    // away: asks, then opens it to them (the box says what was done or why not).
+    void OfferServerToLegacyClients();
     // The switch to a Firebird that is not installed yet, and its installer.
     void SwitchAndInstall();
     void RenameDirectoryAside(const std::string& Directory);

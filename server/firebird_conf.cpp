@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/errors.h"
+#include "server/folder_writers.h"
 
 namespace fbconf {
 namespace {
@@ -299,10 +300,11 @@ void ConfEditor::ReplaceThroughTemporary(const std::string& path, const std::str
 
 std::string ConfEditor::Apply(const std::string& path, const std::vector<Change>& changes) {
     const std::string folder = Folder(path);
-    if (rights_.OthersCanWrite(folder))
+    if (const auto writer = FirstUntrustedWriter(files_, {folder, path}))
         throw PlatformError("Nie zmieniono pliku " + path + ": do folderu " + folder +
-                            " może pisać użytkownik, który nie jest administratorem, więc plik mógłby zostać "
-                            "podmieniony. Ogranicz prawa do folderu i spróbuj ponownie.");
+                            " może pisać użytkownik, który nie jest administratorem (" + writer->path + ": " +
+                            writer->account + "), więc plik mógłby zostać podmieniony. Ogranicz prawa do folderu "
+                            "i spróbuj ponownie.");
     const std::string original = Read(path);
     const LocalTime t = session_.Now();
     char stamp[32];

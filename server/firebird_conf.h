@@ -77,20 +77,10 @@ std::string LineText(const Change& change);
 // takes its neighbour's), a byte order mark, bytes of any encoding.
 std::string Edited(const std::string& text, const std::vector<Change>& changes);
 
-// Whether a user who is not an administrator can write to a folder (or
-// change who can): such a folder's firebird.conf could be swapped under the
-// program.
-class FolderRights {
-public:
-    virtual ~FolderRights() = default;
-    // PlatformError with the system's text when it cannot be told.
-    virtual bool OthersCanWrite(const std::string& folder) = 0;
-};
-
 // The change of a firebird.conf on the disk, and its undoing.
 class ConfEditor {
 public:
-    ConfEditor(FileSystem& files, Session& session, FolderRights& rights) : files_(files), session_(session), rights_(rights) {}
+    ConfEditor(FileSystem& files, Session& session) : files_(files), session_(session) {}
 
     // The file's bytes; PlatformError when missing, unreadable or larger
     // than a configuration is.
@@ -98,8 +88,9 @@ public:
     // Copies the file beside itself (named with the date and time), then
     // writes the changed text through a new file in the same folder renamed
     // over it. Returns the copy's path. Raises, with the file unchanged,
-    // when the folder is one others can write to, when the copy or the
-    // write fails.
+    // when the folder or the file is one an account beyond the
+    // administrators can change (the server would read a file swapped under
+    // the program), when the copy or the write fails.
     std::string Apply(const std::string& path, const std::vector<Change>& changes);
     // Puts the copy back over the file, the same way.
     void Restore(const std::string& path, const std::string& copy);
@@ -110,7 +101,6 @@ private:
 
     FileSystem& files_;
     Session& session_;
-    FolderRights& rights_;
 };
 
 }  // namespace fbconf

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "server/firebird_conf.h"
+
 namespace {
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -52,27 +54,10 @@ UdfAccess Parsed(const std::string& value, bool fromDefault) {
 }
 }  // namespace
 
+// Read as every other key of the file is, so the UDF folder and the 2.5
+// clients' settings never disagree on which line the server takes.
 UdfAccess ReadUdfAccess(const std::string& confText, int majorVersion) {
-    std::string value;
-    bool found = false;
-    std::size_t start = 0;
-    while (start < confText.size()) {
-        std::size_t end = confText.find('\n', start);
-        if (end == std::string::npos) end = confText.size();
-        std::string line = confText.substr(start, end - start);
-        start = end + 1;
-        const std::size_t comment = line.find('#');
-        if (comment != std::string::npos) line.resize(comment);
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        // A UTF-8 byte order mark before the first key is no part of it.
-        std::string key = Trimmed(line.substr(0, equals));
-        if (key.rfind("\xEF\xBB\xBF", 0) == 0) key = key.substr(3);
-        if (Lower(key) != "udfaccess") continue;
-        value = Trimmed(line.substr(equals + 1));
-        found = true;
-    }
-    if (found) return Parsed(value, false);
+    if (const auto value = fbconf::ActiveValue(confText, "UdfAccess")) return Parsed(*value, false);
     return Parsed(majorVersion >= 4 ? "None" : "Restrict UDF", true);
 }
 

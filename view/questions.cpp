@@ -34,6 +34,10 @@ const std::initializer_list<QuestionEntry> Table = {
     {Question::StartUncheckedInstaller, "StartUncheckedInstaller", "Pytanie", AskWarningNoFirst,
      "Plik \"%1\" nie jest instalatorem serwera Firebird znanym programowi: w programie brak sumy kontrolnej "
      "SHA-256, z którą można go porównać.\rUruchomić mimo to?"},
+    {Question::OpenToLegacyClients, "OpenToLegacyClients", "Uwaga", AskWarningNoFirst,
+     "Aplikacje dla Firebird 2.5 nie połączą się z serwerem %1.\rProgram może otworzyć dla nich serwer: %2\r"
+     "To osłabia bezpieczeństwo serwera: nie będzie on wymagał szyfrowania połączeń i przyjmie także starszy, "
+     "słabszy sposób sprawdzania haseł (Legacy_Auth).\rCzy otworzyć serwer dla aplikacji Firebird 2.5?"},
 };
 }  // namespace
 

@@ -18,6 +18,7 @@ enum class Question : int {
     DownloadInstaller,        // download the installer?
     StartUnknownInstaller,    // the file (%1) is not the installer the program knows: start it anyway?
     StartUncheckedInstaller,  // no digest to check the file (%1) against: start it anyway?
+    OpenToLegacyClients,      // a 3.0+ server (%1) turns 2.5 clients away: do %2 to let them in?
 };
 
 struct QuestionEntry {

@@ -96,6 +96,22 @@ TEST(CommandLineSwitches, EveryShapeOfArgumentsInOneTable) {
     }
 }
 
+// Opening the server to 2.5 clients weakens it: asked for by its own switch,
+// and only where nobody is there to answer the question.
+TEST(CommandLineSwitches, LegacyClientsOnlyBesideSilent) {
+    EXPECT_TRUE(ParseCommandLine({"-SILENT", "-LEGACYCLIENTS"}).openToLegacyClients);
+    EXPECT_TRUE(ParseCommandLine({"/legacyclients", "--silent", "-LOG=C:\\a.log"}).openToLegacyClients);
+    EXPECT_FALSE(ParseCommandLine({"-SILENT"}).openToLegacyClients);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-LEGACYCLIENTS"}, {"-AUTO", "-LEGACYCLIENTS"}, {"-STATUS", "-LEGACYCLIENTS"},
+          {"-SILENT", "-LEGACYCLIENTS=1"}, {"-SILENT", "-LEGACYCLIENTS", "-LEGACYCLIENTS"}}) {
+        SCOPED_TRACE(Describe(args));
+        const CommandLine line = ParseCommandLine(args);
+        EXPECT_EQ(line.mode, RunMode::InvalidArguments);
+        EXPECT_NE(line.invalidReason.find("-LEGACYCLIENTS"), std::string::npos) << line.invalidReason;
+    }
+}
+
 TEST(CommandLineSwitches, TheUnknownArgumentIsKeptForTheLogAndNamedInTheRefusal) {
     EXPECT_EQ(ParseCommandLine({"/norestart"}).unknownArgument, "/norestart");
     const CommandLine refused = ParseCommandLine({"-SILENT", "/norestart"});

@@ -500,6 +500,7 @@ TEST(SilentRun, FixedAnswersByTheQuestionsName) {
         {Question::RepairMode, {mb::IdNo, mb::IdNo}},
         {Question::StartUnknownInstaller, {mb::IdNo, mb::IdNo}},
         {Question::StartUncheckedInstaller, {mb::IdNo, mb::IdNo}},
+        {Question::OpenToLegacyClients, {mb::IdNo, mb::IdNo}},  // only with -LEGACYCLIENTS
     };
     ASSERT_EQ(expected.size(), Questions().size());  // a new question gets its rule here
     for (const QuestionEntry& entry : Questions()) {

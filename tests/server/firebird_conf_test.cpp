@@ -189,7 +189,11 @@ struct MemoryFiles final : FileSystem {
         return {files[p].substr(0, max), files[p].size()};
     }
     bool CopyFileOver(const std::string&, const std::string&) override { return false; }
-    FileWriters Writers(const std::string&) override { return {}; }
+    std::map<std::string, std::vector<AccountName>> writers;  // missing: the administrators alone
+    FileWriters Writers(const std::string& p) override {
+        if (const auto w = writers.find(p); w != writers.end()) return {w->second, ""};
+        return {{{"S-1-5-32-544", "Administratorzy"}}, ""};
+    }
     void RemoveLeftoverFile(const std::string& p) override { files.erase(p); }
     std::string CopyToNewFile(const std::string&, const std::string&, std::uint64_t) override {
         throw PlatformError("not simulated");
@@ -218,16 +222,10 @@ struct MemoryFiles final : FileSystem {
     bool RenameDirectory(const std::string&, const std::string&) override { return false; }
 };
 
-struct Rights final : FolderRights {
-    bool othersCanWrite = false;
-    bool OthersCanWrite(const std::string&) override { return othersCanWrite; }
-};
-
 struct ConfEditorTest : ::testing::Test {
     MemoryFiles files;
     SimulatedSession session;
-    Rights rights;
-    ConfEditor editor{files, session, rights};
+    ConfEditor editor{files, session};
     const std::string path = "C:\\Program Files\\Firebird\\Firebird_3_0\\firebird.conf";
     const std::string original = "#WireCrypt = Required\r\n#AuthServer = Srp\r\n#UserManager = Srp\r\n";
 };
@@ -247,12 +245,15 @@ TEST_F(ConfEditorTest, CopiesFirstThenWritesThroughANewFileRenamedOver) {
 
 TEST_F(ConfEditorTest, RefusesAFolderOthersCanWriteAndSaysSo) {
     files.files[path] = original;
-    rights.othersCanWrite = true;
+    files.writers["C:\\Program Files\\Firebird\\Firebird_3_0"] = {{"S-1-5-32-544", "Administratorzy"},
+                                                                    {"S-1-5-11", "Użytkownicy uwierzytelnieni"}};
     try {
         editor.Apply(path, OpenToLegacyClients);
         FAIL() << "no refusal";
     } catch (const PlatformError& e) {
-        EXPECT_NE(std::string(e.what()).find("może pisać użytkownik, który nie jest administratorem"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("może pisać użytkownik, który nie jest administratorem ("
+                                             "C:\\Program Files\\Firebird\\Firebird_3_0: Użytkownicy uwierzytelnieni)"),
+                  std::string::npos)
             << e.what();
     }
     EXPECT_EQ(files.files.size(), 1u);  // no copy, no change

@@ -71,6 +71,7 @@ void SimulatedWindows::Start(const std::string& name) {
     if (also != serviceStartsAlso.end() && services.count(also->second) &&
         services[also->second].state == ServiceState::Stopped)
         SetServiceState(also->second, {ServiceState::Running, 0, 0});
+    if (afterServiceStart) afterServiceStart(name);
 }
 
 bool SimulatedWindows::RequestStop(const std::string& name) {

@@ -296,6 +296,14 @@ std::optional<std::vector<std::uint8_t>> SimulatedWindows::FileContents(const st
     return it->second;
 }
 
+std::vector<std::string> SimulatedWindows::FilesStartingWith(const std::string& prefix) const {
+    const std::string folded = Fold(prefix);
+    std::vector<std::string> found;
+    for (auto it = files_.lower_bound(folded); it != files_.end() && it->first.rfind(folded, 0) == 0; ++it)
+        found.push_back(it->first);
+    return found;
+}
+
 void SimulatedWindows::MoveFileState(const std::string& from, const std::string& to) {
     const auto f = Fold(from), t = Fold(to);
     files_[t] = files_[f];

@@ -76,6 +76,8 @@ public:
     void SetProductVersion(const std::string& file, const std::string& version);
     std::map<std::string, LibraryLoadOutcome> libraryOutcomes;  // missing: Failed
     std::optional<std::vector<std::uint8_t>> FileContents(const std::string& path) const;
+    // The files whose paths begin with `prefix` (compared as the system does), as stored.
+    std::vector<std::string> FilesStartingWith(const std::string& prefix) const;
     // Who may change a file or folder, by its path; missing: the
     // administrators (its owner) and SYSTEM. The program runs as
     // programAccount.
@@ -174,6 +176,9 @@ public:
     std::map<std::string, std::string> serviceStartsAlso;
     // Stopping the first also stops the second (a guardian stops its server).
     std::map<std::string, std::string> serviceStopsAlso;
+    // Called with the service's name after each start request it took: a
+    // server that reads its settings when it starts reads them here.
+    std::function<void(const std::string&)> afterServiceStart;
     // Marked for deletion while still running: gone once stopped.
     std::set<std::string> servicesMarkedForDeletion;
     // Held open by another program (an open Services console): marked for
