@@ -12,7 +12,10 @@
 #   enabled    WireCrypt = Enabled alone
 #   open       WireCrypt = Enabled, AuthServer = Srp, Legacy_Auth,
 #              UserManager = Srp, Legacy_UserManager
-# Prints them side by side at the end.
+# Prints them side by side. Then the main button, answered Yes, and -SILENT
+# -LEGACYCLIENTS each take the server from defaults to letting 2.5 clients in:
+# a copy of the file beside it, exactly three lines set, the real server
+# restarted through the service and the window and scan saying so.
 # Then measures, the server letting 2.5 clients in: the first exchange's
 # requests through the program's own platform layer (BENCH_EXE, medians of
 # 100), and the scan's whole time with the server answering (all three
@@ -194,6 +197,78 @@ expect defaults column "${column_of[defaults]}" "Firebird 3.0 lub nowszy: odrzuc
 expect enabled column "${column_of[enabled]}" "Firebird 3.0: odrzuca logowanie klientów 2.5 (brak Legacy_Auth)"
 expect open column "${column_of[open]}" "Firebird 3.0: wpuszcza klientów 2.5"
 echo "real server: the window and the scan as expected for each configuration"
+
+# --- the action: from defaults to letting 2.5 clients in -----------------------------
+# restart_on CONFIG: the service stopped, the file written as CONFIG, the service started.
+restart_on() {
+    quiet sc stop "$service"
+    service_state STOPPED 30
+    configure "$1"
+    quiet sc start "$service"
+    service_state RUNNING 30
+}
+# opened NAME: the file now holds exactly the three lines set and a copy of the
+# file as it was beside it; the real server, restarted on it, lets 2.5 clients in.
+opened() {
+    local name=$1 copies copy
+    copies=$(find "$fb_dir/root" -maxdepth 1 -name 'firebird.conf?*' -newer "$fb_dir/defaults.conf" | wc -l)
+    [ "$copies" -eq 1 ] || fail "$name: $copies copies of firebird.conf beside it"
+    copy=$(find "$fb_dir/root" -maxdepth 1 -name 'firebird.conf?*' -newer "$fb_dir/defaults.conf")
+    cmp -s "$copy" "$fb_dir/defaults.conf" || fail "$name: the copy $copy is not the file as it was"
+    diff "$fb_dir/defaults.conf" "$fb_dir/root/firebird.conf" | grep '^[<>]' >"$work/$name.diff" || true
+    printf '> %s\n' "WireCrypt = Enabled" "AuthServer = Srp, Legacy_Auth" "UserManager = Srp, Legacy_UserManager" |
+        sort >"$work/$name.expected"
+    sort "$work/$name.diff" | cmp -s - "$work/$name.expected" ||
+        fail "$name: the file's changes are not the three lines: $(cat "$work/$name.diff")"
+    rm -f "$copy"
+}
+remember_defaults() {
+    cp "$fb_dir/root/firebird.conf" "$fb_dir/defaults.conf"
+    touch -d '-2 seconds' "$fb_dir/defaults.conf"
+}
+
+restart_on defaults
+remember_defaults
+start_program
+wait_for_main_window 60
+wintool press "$title" "Automatyczna konfiguracja serwera Firebird" || fail "action: cannot press the main button"
+wintool answer Uwaga 6 30 || fail "action: no question about opening the server"
+question=$(tr -d '\r' <"$work/wintool.out" | head -n 1)
+grep -qF "To osłabia bezpieczeństwo serwera" <<<"$question" || fail "action: asked $question"
+wintool answer Informacja 1 90 || fail "action: no box saying it was done: $(dismiss_error_box; cat "$work/wintool.out")"
+done_text=$(tr -d '\r' <"$work/wintool.out" | head -n 1)
+grep -qF "Serwer Firebird przyjmuje teraz aplikacje dla Firebird 2.5." <<<"$done_text" || fail "action: said $done_text"
+sleep 1
+wintool list "$title" || fail "action: cannot list the controls"
+cp "$work/wintool.out" "$work/action.controls"
+scan action
+close_program action
+opened action
+verdict_of[action]=$(verdict action)
+findings_of[action]=$(findings action)
+column_of[action]=$(awk -F'\t' -v a="$address" '$1 == a { print $4 }' "$work/action.list")
+expect action verdict "${verdict_of[action]}" "OK"
+expect action column "${column_of[action]}" "Firebird 3.0: wpuszcza klientów 2.5"
+printf 'after the window'"'"'s action\t%s\t%s\t%s\n' "${verdict_of[action]}" "${column_of[action]}" "${findings_of[action]}"
+echo "the box: $done_text"
+
+restart_on defaults
+remember_defaults
+log="$WINEPREFIX/drive_c/ProgramData/Ustawnik/Ustawnik.log"
+log_lines=$(wc -l <"$log" 2>/dev/null || echo 0)
+start_program -SILENT -LEGACYCLIENTS
+wait_exit "$program_pid" 120
+tail -n +"$((log_lines + 1))" "$log" | tr -d '\r' >"$work/silent.log"
+[ "$exit_status" -eq 0 ] || fail "-SILENT -LEGACYCLIENTS ended with $exit_status: $(cat "$work/silent.log")"
+for line in "WireCrypt = Enabled" "AuthServer = Srp, Legacy_Auth" "UserManager = Srp, Legacy_UserManager"; do
+    grep -qF -- "$line" "$work/silent.log" || fail "-SILENT -LEGACYCLIENTS: the log lacks $line: $(cat "$work/silent.log")"
+done
+opened silent
+show silent
+expect silent verdict "${verdict_of[silent]}" "OK"
+expect silent column "${column_of[silent]}" "Firebird 3.0: wpuszcza klientów 2.5"
+echo "-SILENT -LEGACYCLIENTS: exit 0, the server lets 2.5 clients in; its log:"
+grep -aF "firebird.conf" "$work/silent.log" || true
 
 # --- measures -----------------------------------------------------------------------
 wine_in "$bench_exe" "$address" 100 >"$work/bench.out" 2>&1 </dev/null || fail "the bench failed: $(cat "$work/bench.out")"
