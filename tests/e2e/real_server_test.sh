@@ -270,6 +270,26 @@ expect silent column "${column_of[silent]}" "Firebird 3.0: wpuszcza klientów 2.
 echo "-SILENT -LEGACYCLIENTS: exit 0, the server lets 2.5 clients in; its log:"
 grep -aF "firebird.conf" "$work/silent.log" || true
 
+# -AUTO asks the same question; No (its default) leaves the file and the server alone.
+restart_on defaults
+remember_defaults
+start_program -AUTO
+wintool answer Uwaga 7 60 || fail "-AUTO: no question about opening the server"
+grep -qF "To osłabia bezpieczeństwo serwera" "$work/wintool.out" || fail "-AUTO: asked $(cat "$work/wintool.out")"
+wait_exit "$program_pid" 60
+cmp -s "$fb_dir/defaults.conf" "$fb_dir/root/firebird.conf" || fail "-AUTO: firebird.conf changed after No"
+[ -z "$(find "$fb_dir/root" -maxdepth 1 -name 'firebird.conf?*')" ] || fail "-AUTO: a copy of firebird.conf after No"
+grep -q "stopped" <(tail -n 1 "$fb_dir/bridge.log") && fail "-AUTO: the server was stopped after No"
+echo "-AUTO: asked, answered No: exit $exit_status, firebird.conf and the server untouched"
+# -SILENT alone never opens it: the problem stands (exit 2) and nothing changes.
+start_program -SILENT
+wait_exit "$program_pid" 120
+[ "$exit_status" -eq 2 ] || fail "-SILENT: exit $exit_status with the server refusing 2.5 clients"
+cmp -s "$fb_dir/defaults.conf" "$fb_dir/root/firebird.conf" || fail "-SILENT: firebird.conf changed without -LEGACYCLIENTS"
+[ -z "$(find "$fb_dir/root" -maxdepth 1 -name 'firebird.conf?*')" ] || fail "-SILENT: a copy of firebird.conf"
+echo "-SILENT without -LEGACYCLIENTS: exit 2, firebird.conf untouched"
+restart_on open
+
 # --- measures -----------------------------------------------------------------------
 wine_in "$bench_exe" "$address" 100 >"$work/bench.out" 2>&1 </dev/null || fail "the bench failed: $(cat "$work/bench.out")"
 echo "the first exchange against the real server (WireCrypt = Enabled, Legacy_Auth), through the platform layer:"
