@@ -65,11 +65,8 @@ void TfrmMain::OfferServerToLegacyClients() {
                        : "w pliku " + facts.firebirdConf.path + " ustawi " + lines +
                              " (kopię pliku zapisze obok niego) i uruchomi serwer ponownie") +
         " (programy połączone z serwerem zostaną rozłączone).";
-    const auto& answer = facts.port3050.answer;
-    const std::string generation = answer && !answer->Generation().empty()
-                                       ? answer->Generation()
-                                       : "Firebird " + std::to_string(facts.firebirdConf.settings->major) + ".0";
-    if (Ask(platform_.messages, Question::OpenToLegacyClients, {generation, action}) != mb::IdYes) return;
+    if (Ask(platform_.messages, Question::OpenToLegacyClients, {LegacyClientsServerName(facts), action}) != mb::IdYes)
+        return;
     const ChangeScope change(*this);
     if (!change) return;
     LegacyClientsOpened opened;

@@ -33,6 +33,19 @@ std::string Joined(const std::vector<std::string>& parts, const std::string& sep
 
 }  // namespace
 
+std::string LegacyClientsServerName(const DiagnosisFacts& facts) {
+    const auto& answer = facts.port3050.answer;
+    const std::string told = answer ? answer->Generation() : std::string();
+    if (!told.empty() && answer->currentVersion >= 13) return told;
+    const std::string& version = facts.firebirdConf.version;
+    const std::size_t first = version.find('.');
+    const std::size_t second = first == std::string::npos ? first : version.find('.', first + 1);
+    if (first != std::string::npos && first > 0)
+        return "Firebird " + version.substr(0, second == std::string::npos ? version.size() : second);
+    if (!told.empty()) return told;
+    return "Firebird " + std::to_string(SettingsForLegacyClients(facts).major) + ".0";
+}
+
 fbconf::Settings SettingsForLegacyClients(const DiagnosisFacts& facts) {
     if (facts.firebirdConf.settings) return *facts.firebirdConf.settings;
     return fbconf::ReadSettings("", Generation(facts));
@@ -70,9 +83,7 @@ std::optional<Finding> LegacyClientsFinding(const DiagnosisFacts& facts) {
     // The server's answer outranks a file it may not have read yet.
     if (wireCrypt && !settings.RequiresWireCrypt()) lines.insert(lines.begin(), "WireCrypt = Enabled");
 
-    const std::string generation = answer && !answer->Generation().empty()
-                                       ? answer->Generation()
-                                       : "Firebird " + std::to_string(settings.major) + ".0";
+    const std::string generation = LegacyClientsServerName(facts);
     const std::string file = facts.firebirdConf.path.empty() ? "firebird.conf" : facts.firebirdConf.path;
     std::string text = "Aplikacje dla Firebird 2.5 nie połączą się z serwerem " + generation + ": serwer " +
                        Joined(reasons, " i ") + ". W pliku " + file + " ustaw: " + Joined(lines, "; ") + ".";

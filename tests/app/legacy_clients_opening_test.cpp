@@ -103,7 +103,7 @@ TEST(LegacyClientsOpening, TheMainButtonAsksWithNoAsItsDefaultAndOpensTheServer)
     EXPECT_EQ(question.caption, "Uwaga");
     EXPECT_EQ(question.flags, mb::YesNo | mb::IconWarning | mb::DefButton2);
     EXPECT_EQ(question.text,
-              "Aplikacje dla Firebird 2.5 nie połączą się z serwerem Firebird 3.0 lub nowszy.\rProgram może otworzyć "
+              "Aplikacje dla Firebird 2.5 nie połączą się z serwerem Firebird 3.0.\rProgram może otworzyć "
               "dla nich serwer: w pliku " + Conf + " ustawi WireCrypt = Enabled; AuthServer = Srp, Legacy_Auth; "
               "UserManager = Srp, Legacy_UserManager (kopię pliku zapisze obok niego) i uruchomi serwer ponownie "
               "(programy połączone z serwerem zostaną rozłączone).\r"

@@ -182,8 +182,9 @@ expect_finding() {  # expect_finding CONFIG TEXT: TEXT is one of the window's li
     grep -qF -- "$2" <<<"${findings_of[$1]}" || fail "$1: the window lacks \"$2\": ${findings_of[$1]}"
 }
 # Refused at the first exchange (wire encryption required), the server names
-# no version: the generation is the least the request for 13 and up proves.
-expect_finding defaults "$(advice "Firebird 3.0 lub nowszy" \
+# no version: the window names it by its executable's version, the scan (which
+# has only the answer) by the least the request for 13 and up proves.
+expect_finding defaults "$(advice "Firebird 3.0" \
     "wymaga szyfrowania połączeń, którego klient 2.5 nie obsługuje i nie przyjmuje ich logowania (brak Legacy_Auth w AuthServer)" \
     "WireCrypt = Enabled; AuthServer = Srp, Legacy_Auth; UserManager = Srp, Legacy_UserManager")"
 expect_finding enabled "$(advice "Firebird 3.0" "nie przyjmuje ich logowania (brak Legacy_Auth w AuthServer)" \
