@@ -233,9 +233,19 @@ remember_defaults
 start_program
 wait_for_main_window 60
 wintool press "$title" "Automatyczna konfiguracja serwera Firebird" || fail "action: cannot press the main button"
+# The question and the box after it, as the README shows them.
+photograph() {  # photograph TITLE FILE: the box TITLE alone, when the display can be read
+    command -v import >/dev/null && wintool wait "$1" 90 && wintool rect "$1" || return 0
+    local left top width height
+    read -r left top width height < <(tr -d '\r' <"$work/wintool.out")
+    import -window root -crop "${width}x$height+$left+$top" +repage "$work/$2" 2>/dev/null &&
+        echo "screenshot: $work/$2"
+}
+photograph Uwaga screenshot-legacy-question.png
 wintool answer Uwaga 6 30 || fail "action: no question about opening the server"
 question=$(tr -d '\r' <"$work/wintool.out" | head -n 1)
 grep -qF "To osłabia bezpieczeństwo serwera" <<<"$question" || fail "action: asked $question"
+photograph Informacja screenshot-legacy-done.png
 wintool answer Informacja 1 90 || fail "action: no box saying it was done: $(dismiss_error_box; cat "$work/wintool.out")"
 done_text=$(tr -d '\r' <"$work/wintool.out" | head -n 1)
 grep -qF "Serwer Firebird przyjmuje teraz aplikacje dla Firebird 2.5." <<<"$done_text" || fail "action: said $done_text"
