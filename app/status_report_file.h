@@ -9,9 +9,7 @@
 // computer's name is empty: unknown).
 std::string StatusReportFile(Platform& platform, const std::string& path, const std::string& computer);
 
-// Writes the report to `target` whole: a new temporary file beside it (never
-// through a link planted under its name), flushed, renamed over the old
-// report; leftovers of killed runs go first, and a reader holding the old
-// report is waited for up to 2 s. PlatformError when it cannot be written;
-// nothing half-written is left.
+// Writes the report to `target` whole (WriteWholeFile: a temporary file of
+// this computer and a random part beside it, renamed over the old report).
+// PlatformError when it cannot be written; nothing half-written is left.
 void WriteStatusReport(Platform& platform, const std::string& target, const std::string& json);

@@ -18,14 +18,10 @@ struct OutputFailure {
     std::string reason;
 };
 
-// Writes each file through a temporary file of its own beside it, named
-// after the target, this computer and a random part (NAME.COMPUTER-RANDOM.tmp,
-// so that two runs, even on two machines of one process id, never share
-// one), then renamed over the target; a target held open by another program
-// (a spreadsheet) is waited for up to 2 s. A file that cannot be written
-// leaves nothing behind and does not stop the others: the failures are
-// returned, in order. Temporary files this computer left over an hour ago
-// (a killed run) go first; those of other runs are never touched.
+// Writes each file whole (WriteWholeFile: a temporary file of this computer
+// and a random part beside it, renamed over the target). A file that cannot
+// be written leaves nothing behind and does not stop the others: the
+// failures are returned, in order.
 std::vector<OutputFailure> WriteOutputFiles(Platform& platform, const std::string& folder,
                                             const std::vector<OutputFile>& files, std::int64_t nowUtc);
 

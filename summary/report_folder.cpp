@@ -1,8 +1,10 @@
 #include "summary/report_folder.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -37,24 +39,131 @@ struct Slot {
     bool busy = false;  // held by another program: to be tried again
 };
 
-void ReadOne(Platform& platform, const std::string& prefix, const Listed& file, Slot& slot) {
-    const std::string shownName = VisibleText(file.name);
-    slot.busy = false;
+// A file's bytes, or why they could not be read: what a reading thread hands
+// to the one that parses.
+struct Fetched {
+    std::optional<std::string> bytes;
+    std::string problem;
+    bool busy = false;
+    bool done = false;
+};
+
+void Fetch(Platform& platform, const std::string& prefix, const Listed& file, Fetched& out) {
     try {
-        const FileStart start = platform.files.ReadFileStart(prefix + file.name, MaxReportBytes);
-        if (start.size > MaxReportBytes) {
-            slot.reading = {shownName, std::nullopt, TooLarge(start.size)};
+        if (file.size > MaxReportBytes) {
+            out.problem = TooLarge(file.size);
             return;
         }
-        slot.reading = ReadFleetReport(shownName, start.bytes);
-        if (slot.reading.report) slot.reading.report->fileUtc = file.lastWriteUtc;
+        FileStart start = platform.files.ReadFileStart(prefix + file.name, MaxReportBytes);
+        if (start.size > MaxReportBytes) out.problem = TooLarge(start.size);
+        else out.bytes = std::move(start.bytes);
     } catch (const PlatformError& e) {
-        slot.reading = {shownName, std::nullopt, std::string("nie można odczytać pliku: ") + e.what()};
-        slot.busy = HeldByAnother(e);
+        out.problem = std::string("nie można odczytać pliku: ") + e.what();
+        out.busy = HeldByAnother(e);
     } catch (const std::exception& e) {
-        slot.reading = {shownName, std::nullopt, std::string("nie można odczytać pliku: ") + e.what()};
+        out.problem = std::string("nie można odczytać pliku: ") + e.what();
     }
 }
+
+void Parse(const Listed& file, Fetched& fetched, Slot& slot) {
+    const std::string shownName = VisibleText(file.name);
+    slot.busy = fetched.busy;
+    if (!fetched.bytes) {
+        slot.reading = {shownName, std::nullopt, std::move(fetched.problem)};
+        return;
+    }
+    slot.reading = ReadFleetReport(shownName, *fetched.bytes);
+    if (slot.reading.report) slot.reading.report->fileUtc = file.lastWriteUtc;
+    fetched.bytes.reset();
+}
+
+void ReadOne(Platform& platform, const std::string& prefix, const Listed& file, Slot& slot) {
+    Fetched fetched;
+    Fetch(platform, prefix, file, fetched);
+    Parse(file, fetched, slot);
+}
+
+// Threads that only fetch, a few files at once, while the calling thread
+// parses in name order: the reads never wait for the parser (nor the parser
+// for the system's locks on memory under load), and the files fetched ahead
+// of the parser stay few whatever their size.
+class Fetchers {
+public:
+    Fetchers(Platform& platform, const std::string& prefix, const std::vector<Listed>& files)
+        : platform_(platform), prefix_(prefix), files_(files), fetched_(files.size()) {}
+
+    ~Fetchers() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        room_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    void Start(unsigned count) {
+        try {
+            for (unsigned t = 0; t < count; ++t) threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads than hoped: the ones there are fetch the rest.
+        }
+    }
+
+    bool Running() const { return !threads_.empty(); }
+
+    // The fetched file `i`, waited for; the files are taken in order.
+    Fetched& Take(std::size_t i) {
+        std::unique_lock lock(mutex_);
+        parsed_ = i;
+        // Waking a thread costs a round trip to the system: only when one waits.
+        if (fetchersWaiting_) room_.notify_all();
+        if (!fetched_[i].done) {
+            parserWaiting_ = true;
+            ready_.wait(lock, [&] { return fetched_[i].done; });
+            parserWaiting_ = false;
+        }
+        return fetched_[i];
+    }
+
+private:
+    // Files fetched ahead of the one being parsed, at most.
+    static constexpr std::size_t Ahead = 64;
+
+    void Work() {
+        for (;;) {
+            std::size_t i;
+            {
+                std::unique_lock lock(mutex_);
+                ++fetchersWaiting_;
+                room_.wait(lock, [&] { return stopping_ || next_ >= files_.size() || next_ < parsed_ + Ahead; });
+                --fetchersWaiting_;
+                if (stopping_ || next_ >= files_.size()) return;
+                i = next_++;
+            }
+            Fetched fetched;
+            Fetch(platform_, prefix_, files_[i], fetched);
+            bool wake = false;
+            {
+                const std::lock_guard lock(mutex_);
+                fetched_[i] = std::move(fetched);
+                fetched_[i].done = true;
+                wake = parserWaiting_;
+            }
+            if (wake) ready_.notify_one();
+        }
+    }
+
+    Platform& platform_;
+    const std::string& prefix_;
+    const std::vector<Listed>& files_;
+    std::vector<Fetched> fetched_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;  // the parser waits for a file; fetchers wait for room ahead
+    std::size_t next_ = 0, parsed_ = 0;
+    unsigned fetchersWaiting_ = 0;
+    bool parserWaiting_ = false, stopping_ = false;
+};
 }  // namespace
 
 std::vector<ReportReading> ReadReportFolder(Platform& platform, const std::string& folder) {
@@ -76,25 +185,14 @@ std::vector<ReportReading> ReadReportFolder(Platform& platform, const std::strin
     std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
 
     std::vector<Slot> slots(files.size());
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i; (i = next++) < files.size();) {
-            if (files[i].size > MaxReportBytes) {
-                slots[i].reading = {VisibleText(files[i].name), std::nullopt, TooLarge(files[i].size)};
-                continue;
-            }
-            ReadOne(platform, prefix, files[i], slots[i]);
+    {
+        Fetchers fetchers(platform, prefix, files);
+        fetchers.Start(static_cast<unsigned>(std::min<std::size_t>(ReportsReadAtOnce, files.size())));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (fetchers.Running()) Parse(files[i], fetchers.Take(i), slots[i]);
+            else ReadOne(platform, prefix, files[i], slots[i]);
         }
-    };
-    const unsigned helpers = static_cast<unsigned>(std::min<std::size_t>(ReportsReadAtOnce, files.size()));
-    std::vector<std::thread> threads;
-    try {
-        for (unsigned t = 1; t < helpers; ++t) threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads than hoped: the ones there are (and this one) read the rest.
     }
-    work();
-    for (std::thread& t : threads) t.join();
 
     // A file held for a moment is read again after a pause, a few times.
     constexpr int Retries = 3;

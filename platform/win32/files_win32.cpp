@@ -203,14 +203,20 @@ FileStart Win32FileSystem::ReadFileStart(const std::string& path, std::size_t ma
                                  nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) ThrowFileError("Nie można otworzyć pliku", path);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file.get(), &info)) ThrowFileError("Nie można odczytać pliku", path);
-    if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+    // The attributes and the size alone: GetFileInformationByHandle also asks
+    // for the volume's serial number, which costs a round trip to another
+    // process under Wine (a report folder is read thousands of times a run).
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag))
+        ThrowFileError("Nie można odczytać pliku", path);
+    if (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_CANT_ACCESS_FILE);
         ThrowFileError("To nie jest zwykły plik", path);
     }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) ThrowFileError("Nie można odczytać pliku", path);
     FileStart start;
-    start.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    start.size = static_cast<std::uint64_t>(size.QuadPart);
     start.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(start.size, maxBytes)));
     std::size_t done = 0;
     while (done < start.bytes.size()) {

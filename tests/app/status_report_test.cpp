@@ -8,6 +8,7 @@
 #include "app/status_report.h"
 #include "app/status_report_json.h"
 #include "app/uMain.h"
+#include "summary/report_time.h"
 #include "tests/support/workstation.h"
 
 using namespace workstation;
@@ -144,11 +145,15 @@ TEST(StatusSwitch, AFolderReceivesComputerNameJsonThroughATemporaryFileRenamedOv
         const std::string json(bytes->begin(), bytes->end());
         EXPECT_TRUE(Has(json, "\"verdict\": \"OK\""));
         EXPECT_EQ(json.back(), '\n');
-        const std::string temporary = c.target + ".4242.tmp";
+        // Named after the target, this computer and a random part.
+        const std::string start = "CreateNewFile " + c.target + ".STANOWISKO-07-";
+        const auto write = std::find_if(w.calls.begin(), w.calls.end(),
+                                        [&](const std::string& call) { return call.rfind(start, 0) == 0; });
+        ASSERT_NE(write, w.calls.end());
+        const std::string temporary = write->substr(std::string("CreateNewFile ").size());
+        EXPECT_EQ(temporary.size(), c.target.size() + std::string(".STANOWISKO-07-").size() + 16 + 4);
         EXPECT_FALSE(w.FileExists(temporary));
-        const auto write = std::find(w.calls.begin(), w.calls.end(), "CreateNewFile " + temporary);
         const auto rename = std::find(w.calls.begin(), w.calls.end(), "RenameOver " + temporary + " " + c.target);
-        EXPECT_NE(write, w.calls.end());
         EXPECT_NE(rename, w.calls.end());
         EXPECT_LT(write, rename);
         EXPECT_TRUE(w.session.standardOutput.empty());
@@ -205,10 +210,12 @@ TEST(StatusSwitch, AReportThatCannotBeWrittenLeavesNoHalfFileAndEndsWithOne) {
     RunFirebird(w);
     ClientLibrary(w, ServerVersion);
     w.AddDirectory("C:\\Raporty");
-    w.failingWrites.insert("c:\\raporty\\stanowisko-07.json.4242.tmp");
+    w.failingWritesStarting.insert("c:\\raporty\\stanowisko-07.json.stanowisko-07-");
     EXPECT_EQ(RunStatus(w, {"-STATUS=C:\\Raporty\\"}), 1);
-    EXPECT_FALSE(w.FileExists("C:\\Raporty\\STANOWISKO-07.json.4242.tmp"));
-    EXPECT_FALSE(w.FileExists("C:\\Raporty\\STANOWISKO-07.json"));
+    w.ListEntries("C:\\Raporty\\*", [](const FolderEntry& e) {
+        ADD_FAILURE() << e.name;
+        return true;
+    });
     const Lines log = w.session.LogLines("C:\\ProgramData\\Ustawnik\\Ustawnik.log");
     ASSERT_GE(log.size(), 2u);
     EXPECT_NE(log[log.size() - 2].find("Nie można zapisać raportu"), std::string::npos);
@@ -247,24 +254,33 @@ TEST(StatusSwitch, AFolderThatCannotBeReachedEndsWithOneAndWritesNothing) {
     }
 }
 
-// What a killed run left, and a link somebody planted under the temporary
-// name, are gone before the report is made; the link is never written through.
-TEST(StatusSwitch, LeftTemporariesAndPlantedLinksAreRemovedFirst) {
+// What a killed run of this computer left an hour ago goes, and what an
+// older version named by process id alone; another computer's run, or one
+// of this computer's still writing, is not this one's to clear.
+TEST(StatusSwitch, OnlyThisComputersOldTemporariesAreRemoved) {
     SimulatedWindows w;
     HealthyWorkstation(w);
     w.AddDirectory("C:\\Raporty");
-    const std::string left = "C:\\Raporty\\STANOWISKO-07.json.977.tmp";
-    const std::string planted = "C:\\Raporty\\STANOWISKO-07.json.4242.tmp";
-    const std::string other = "C:\\Raporty\\STANOWISKO-08.json.977.tmp";
-    w.AddFile(left);
-    w.AddFile(planted);
-    w.linkFiles.insert("c:\\raporty\\stanowisko-07.json.4242.tmp");
-    w.AddFile(other);
+    const std::string report = "C:\\Raporty\\STANOWISKO-07.json";
+    const struct {
+        std::string file;
+        std::int64_t age;
+        bool removed;
+    } cases[] = {
+        {report + ".STANOWISKO-07-0000000000000001.tmp", 7200, true},
+        {report + ".977.tmp", 7200, true},
+        {report + ".STANOWISKO-07-0000000000000002.tmp", 60, false},
+        {report + ".SERWER-2-00000000deadbeef.tmp", 7200, false},
+        {"C:\\Raporty\\STANOWISKO-08.json.977.tmp", 7200, false},
+    };
+    const std::int64_t now = UtcSeconds(w.session.Now());
+    for (const auto& c : cases) {
+        w.AddFile(c.file);
+        w.SetLastWrite(c.file, now - c.age);
+    }
     EXPECT_EQ(RunStatus(w, {"-STATUS=C:\\Raporty"}), 0);
-    EXPECT_FALSE(w.FileExists(left));
-    EXPECT_FALSE(w.FileExists(planted));
-    EXPECT_TRUE(w.FileExists(other));  // another computer's run is not this one's to clear
-    EXPECT_TRUE(w.FileExists("C:\\Raporty\\STANOWISKO-07.json"));
+    for (const auto& c : cases) EXPECT_EQ(w.FileExists(c.file), !c.removed) << c.file;
+    EXPECT_TRUE(w.FileExists(report));
 }
 
 // A reader holding the old report: the rename is tried again for 2 s.
@@ -282,7 +298,10 @@ TEST(StatusSwitch, ARenameThatMeetsAReaderIsRetriedForTwoSeconds) {
             if (readerLets && w.pausedMilliseconds >= 700) reader.reset();
         };
         EXPECT_EQ(RunStatus(w, {"-STATUS=C:\\Raporty\\"}), readerLets ? 0 : 1);
-        EXPECT_FALSE(w.FileExists(target + ".4242.tmp"));
+        w.ListEntries(target + ".*.tmp", [](const FolderEntry& e) {
+            EXPECT_EQ(e.name.find(".tmp"), std::string::npos) << e.name;
+            return true;
+        });
         const auto bytes = w.FileContents(target);
         ASSERT_TRUE(bytes);
         EXPECT_EQ(!bytes->empty(), readerLets);

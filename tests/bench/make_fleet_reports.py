@@ -5,7 +5,7 @@ Usage: make_fleet_reports.py SOURCE_FOLDER TARGET_FOLDER COUNT
 Each new report is one of the real reports of SOURCE_FOLDER (round robin;
 "-" for a built-in one of about 3 KB),
 given its own computer name (STANOWISKO-00001...), an age between a minute
-and twelve days, and findings drawn from the real ones and a few more, with
+and twelve days (the file's last write set to match), and findings drawn from the real ones and a few more, with
 their codes, so that the page has problems to count.
 """
 import json
@@ -81,8 +81,12 @@ def main():
             findings += rng.sample(EXTRA, rng.randint(0, 3))
             report["findings"] = [text for _, text in findings]
             report["findingCodes"] = [code for code, _ in findings]
-        with open(os.path.join(target, report["computer"] + ".json"), "w", encoding="utf-8") as f:
+        path = os.path.join(target, report["computer"] + ".json")
+        with open(path, "w", encoding="utf-8") as f:
             json.dump(report, f, ensure_ascii=False, indent=2)
+        # The share's clock agrees with the workstation's, as on a healthy
+        # fleet: a file written now would read as a clock that is wrong.
+        os.utime(path, (when.timestamp(), when.timestamp()))
 
 
 if __name__ == "__main__":
