@@ -16,7 +16,9 @@ SYSTEM_DLLS = {
 }
 # Not "known DLLs": the loader would look beside the program first, so they
 # may be imported only through the delay-import table, never the ordinary one.
-LATE_DLLS = {"version.dll", "winhttp.dll", "bcrypt.dll", "iphlpapi.dll", "msimg32.dll"}
+# The common controls come late too, so that the runs without a window never
+# load them (their loading starts the shell's desktop program).
+LATE_DLLS = {"version.dll", "winhttp.dll", "bcrypt.dll", "iphlpapi.dll", "msimg32.dll", "comctl32.dll"}
 RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 14, 16, 24
 
 

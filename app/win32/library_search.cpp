@@ -5,7 +5,9 @@
 #include <string>
 
 namespace {
-// The libraries the program imports late, as the build lists them.
+// The libraries the program imports late, as the build lists them. Not the
+// common controls: the manifest has them loaded from the system's side-by-side
+// store, and a load by full path here would bring the old version instead.
 const wchar_t* const LateImports[] = {L"version.dll", L"winhttp.dll", L"bcrypt.dll", L"iphlpapi.dll",
                                       L"msimg32.dll"};
 

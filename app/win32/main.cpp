@@ -70,8 +70,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     const bool unattended = Unattended(ParseCommandLine(arguments).mode);
     if (unattended) SilenceTheSystemsBoxes();
     const ComApartment com;
-    const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
+    // Only a run that may show a window loads the common controls at all.
+    if (!unattended) {
+        const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&controls);
+    }
     try {
         Win32Platform windows;
         return RunCommandLine(arguments, windows.platform(),
