@@ -1,7 +1,7 @@
 #include "summary/report_folder.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -39,13 +39,11 @@ struct Slot {
     bool busy = false;  // held by another program: to be tried again
 };
 
-// A file's bytes, or why they could not be read: what a reading thread hands
-// to the one that parses.
+// A file's bytes, or why they could not be read.
 struct Fetched {
     std::optional<std::string> bytes;
     std::string problem;
     bool busy = false;
-    bool done = false;
 };
 
 void Fetch(Platform& platform, const std::string& prefix, const Listed& file, Fetched& out) {
@@ -83,87 +81,35 @@ void ReadOne(Platform& platform, const std::string& prefix, const Listed& file, 
     Parse(file, fetched, slot);
 }
 
-// Threads that only fetch, a few files at once, while the calling thread
-// parses in name order: the reads never wait for the parser (nor the parser
-// for the system's locks on memory under load), and the files fetched ahead
-// of the parser stay few whatever their size.
-class Fetchers {
-public:
-    Fetchers(Platform& platform, const std::string& prefix, const std::vector<Listed>& files)
-        : platform_(platform), prefix_(prefix), files_(files), fetched_(files.size()) {}
-
-    ~Fetchers() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        room_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-
-    void Start(unsigned count) {
+// A few files at once, each read and parsed whole by the thread that took
+// it, into the slot of its place in name order: no file's bytes pass from one
+// thread to another, nobody waits for a hand-over, and the parsing shares the
+// processors as the reading does. What escapes a thread (memory running out)
+// stops the others and reaches the caller, as it would from one thread.
+void ReadAll(Platform& platform, const std::string& prefix, const std::vector<Listed>& files,
+             std::vector<Slot>& slots, unsigned atOnce) {
+    std::atomic<std::size_t> next{0};
+    std::mutex failedMutex;
+    std::exception_ptr failed;
+    const auto work = [&] {
         try {
-            for (unsigned t = 0; t < count; ++t) threads_.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            // Fewer threads than hoped: the ones there are fetch the rest.
+            for (std::size_t i; (i = next.fetch_add(1)) < files.size();) ReadOne(platform, prefix, files[i], slots[i]);
+        } catch (...) {
+            next = files.size();
+            const std::lock_guard lock(failedMutex);
+            if (!failed) failed = std::current_exception();
         }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned t = 1; t < atOnce; ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than hoped: the ones there read the rest.
     }
-
-    bool Running() const { return !threads_.empty(); }
-
-    // The fetched file `i`, waited for; the files are taken in order.
-    Fetched& Take(std::size_t i) {
-        std::unique_lock lock(mutex_);
-        parsed_ = i;
-        // Waking a thread costs a round trip to the system: only when one waits.
-        if (fetchersWaiting_) room_.notify_all();
-        if (!fetched_[i].done) {
-            parserWaiting_ = true;
-            ready_.wait(lock, [&] { return fetched_[i].done; });
-            parserWaiting_ = false;
-        }
-        return fetched_[i];
-    }
-
-private:
-    // Files fetched ahead of the one being parsed, at most.
-    static constexpr std::size_t Ahead = 64;
-
-    void Work() {
-        for (;;) {
-            std::size_t i;
-            {
-                std::unique_lock lock(mutex_);
-                ++fetchersWaiting_;
-                room_.wait(lock, [&] { return stopping_ || next_ >= files_.size() || next_ < parsed_ + Ahead; });
-                --fetchersWaiting_;
-                if (stopping_ || next_ >= files_.size()) return;
-                i = next_++;
-            }
-            Fetched fetched;
-            Fetch(platform_, prefix_, files_[i], fetched);
-            bool wake = false;
-            {
-                const std::lock_guard lock(mutex_);
-                fetched_[i] = std::move(fetched);
-                fetched_[i].done = true;
-                wake = parserWaiting_;
-            }
-            if (wake) ready_.notify_one();
-        }
-    }
-
-    Platform& platform_;
-    const std::string& prefix_;
-    const std::vector<Listed>& files_;
-    std::vector<Fetched> fetched_;
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable ready_, room_;  // the parser waits for a file; fetchers wait for room ahead
-    std::size_t next_ = 0, parsed_ = 0;
-    unsigned fetchersWaiting_ = 0;
-    bool parserWaiting_ = false, stopping_ = false;
-};
+    work();  // the calling thread is one of them
+    for (std::thread& t : threads) t.join();
+    if (failed) std::rethrow_exception(failed);
+}
 }  // namespace
 
 std::vector<ReportReading> ReadReportFolder(Platform& platform, const std::string& folder) {
@@ -185,14 +131,7 @@ std::vector<ReportReading> ReadReportFolder(Platform& platform, const std::strin
     std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
 
     std::vector<Slot> slots(files.size());
-    {
-        Fetchers fetchers(platform, prefix, files);
-        fetchers.Start(static_cast<unsigned>(std::min<std::size_t>(ReportsReadAtOnce, files.size())));
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (fetchers.Running()) Parse(files[i], fetchers.Take(i), slots[i]);
-            else ReadOne(platform, prefix, files[i], slots[i]);
-        }
-    }
+    ReadAll(platform, prefix, files, slots, static_cast<unsigned>(std::min<std::size_t>(ReportsReadAtOnce, files.size())));
 
     // A file held for a moment is read again after a pause, a few times.
     constexpr int Retries = 3;
