@@ -101,6 +101,7 @@ void ReadAll(Platform& platform, const std::string& prefix, const std::vector<Li
         }
     };
     std::vector<std::thread> threads;
+    threads.reserve(atOnce);  // no running thread is left unjoined by a failed growth
     try {
         for (unsigned t = 1; t < atOnce; ++t) threads.emplace_back(work);
     } catch (const std::system_error&) {
