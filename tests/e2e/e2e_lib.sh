@@ -92,6 +92,32 @@ wait_for_main_window() {
     fail "no window \"$title\" within $1 s"
 }
 
+# The main window as the state scripts read it: read_window STATE keeps its
+# controls in $work/STATE.controls; show_window STATE starts the program first
+# (the diagnoses of FormShow come before the window); findings STATE is the
+# tallest edit control's text; close_window closes it, expecting exit 0.
+read_window() {
+    wintool list "$title" || fail "$1: cannot list the controls"
+    cp "$work/wintool.out" "$work/$1.controls"
+}
+
+show_window() {
+    start_ustawnik "$1"
+    wait_for_main_window 30
+    read_window "$1"
+}
+
+findings() {
+    awk -F'\t' '$1 == "Edit" { split($3, r, ","); if (r[4] - r[2] > tallest) { tallest = r[4] - r[2]; text = $4 } }
+                 END { print text }' "$work/$1.controls"
+}
+
+close_window() {
+    wintool close "$title" || fail "cannot close the window"
+    wait_exit "$program_pid" 10
+    [ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+}
+
 # own_prefix NAME FIXTURES_DIR: from here on the script runs in a copy of the
 # booted test prefix, whose state it may change; the copy's desktop is started
 # with no output attached, and the copy is stopped and removed at exit.

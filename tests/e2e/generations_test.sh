@@ -58,27 +58,6 @@ service_exists() { "$wine" reg query "$services_key\\$1" >/dev/null 2>&1 </dev/n
 
 expect() { [ "$3" = "$4" ] || fail "$1: $2 is \"$3\", expected \"$4\""; }
 
-show_window() {
-    start_ustawnik "$1"
-    wait_for_main_window 30
-    read_window "$1"
-}
-
-read_window() {
-    wintool list "$title" || fail "$1: cannot list the controls"
-    cp "$work/wintool.out" "$work/$1.controls"
-}
-
-close_window() {
-    wintool close "$title" || fail "cannot close the window"
-    wait_exit "$program_pid" 10
-    [ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
-}
-
-findings() {
-    awk -F'\t' '$1 == "Edit" { split($3, r, ","); if (r[4] - r[2] > tallest) { tallest = r[4] - r[2]; text = $4 } }
-                 END { print text }' "$work/$1.controls"
-}
 has_static() { awk -F'\t' -v t="$2" '$1 == "Static" && $4 == t { found = 1 } END { exit !found }' "$work/$1.controls"; }
 verdict() { awk -F'\t' '$1 == "Static" && ($4 == "OK" || $4 == "Problem z konfiguracją") { print $4; exit }' "$work/$1.controls"; }
 fb_state() {  # the label right of the static "FireBird"

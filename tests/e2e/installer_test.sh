@@ -65,12 +65,6 @@ wait_records() {  # wait_records COUNT SECONDS
     fail "the installer stand-in was started $(records | wc -l) times, expected $1: $(records)"
 }
 
-close_window() {
-    wintool close "$title" || fail "cannot close the window"
-    wait_exit "$program_pid" 10
-    [ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
-}
-
 admin='C:\ProgramData\Ustawnik\instalator'
 # What the download left: the administrators' folder, and nothing in the
 # user's temporary folder.

@@ -104,10 +104,6 @@ start_program() {
     started_pids+=("$program_pid")
 }
 
-findings() {  # the tallest edit control: the findings
-    awk -F'\t' '$1 == "Edit" { split($3, r, ","); if (r[4] - r[2] > tallest) { tallest = r[4] - r[2]; text = $4 } }
-                 END { print text }' "$work/$1.controls"
-}
 verdict() { awk -F'\t' '$1 == "Static" && ($4 == "OK" || $4 == "Problem z konfiguracją") { print $4; exit }' "$work/$1.controls"; }
 
 # scan NAME: opens the scan dialog of the program's window and reads it; the

@@ -70,12 +70,6 @@ expect() {  # expect STATE WHAT ACTUAL EXPECTED
     [ "$3" = "$4" ] || fail "$1: $2 is \"$3\", expected \"$4\""
 }
 
-close_window() {
-    wintool close "$title" || fail "cannot close the window"
-    wait_exit "$program_pid" 10
-    [ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
-}
-
 verdict() {
     wintool list "$title" || return 1
     awk -F'\t' '$1 == "Static" && ($4 == "OK" || $4 == "Problem z konfiguracją") { print $4 }' "$work/wintool.out" | head -n 1

@@ -44,21 +44,6 @@ run_server() {  # run_server EXE: its window stands for a running server
 # tell it from the server's own and says nothing of it.
 hold_firebird_port() { hold_port_3050 120; }
 
-# show_window STATE: starts the program, waits for its window (the two
-# diagnoses of FormShow come first), reads its controls.
-show_window() {
-    start_ustawnik "$1"
-    wait_for_main_window 30
-    wintool list "$title" || fail "$1: cannot list the controls"
-    cp "$work/wintool.out" "$work/$1.controls"
-}
-
-close_window() {
-    wintool close "$title" || fail "cannot close the window"
-    wait_exit "$program_pid" 10
-    [ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
-}
-
 # text_beside STATE HEADING: the text of the label in the row of a static
 # HEADING, right of it (the state labels of InterBase and FireBird).
 text_beside() {
@@ -81,11 +66,6 @@ texts_inside() {
 }
 
 # The findings: the tallest edit (the memo), lines joined with \r\n as wintool writes them.
-findings() {
-    awk -F'\t' '$1 == "Edit" { split($3, r, ","); if (r[4] - r[2] > tallest) { tallest = r[4] - r[2]; text = $4 } }
-                 END { print text }' "$work/$1.controls"
-}
-
 expect() {  # expect STATE WHAT ACTUAL EXPECTED
     [ "$3" = "$4" ] || fail "$1: $2 is \"$3\", expected \"$4\""
 }
