@@ -1,50 +1,56 @@
 #include "app/status_report_json.h"
 
-#include <nlohmann/json.hpp>
-
+#include "common/json_writer.h"
 #include "summary/fleet_report.h"
 
-using Json = nlohmann::ordered_json;
-
 namespace {
-Json TextOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
-
-template <typename T>
-Json ValueOrNull(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
+void TextOrNull(JsonWriter& j, const std::string& text) {
+    if (text.empty()) j.Null();
+    else j.String(text);
 }
 
-Json Server(const ServerReport& s) {
-    Json j = Json::object();
-    j["installed"] = s.installed;
-    j["running"] = s.running;
-    j["runningAs"] = TextOrNull(s.runningAs);
-    j["folder"] = TextOrNull(s.folder);
-    j["version"] = TextOrNull(s.version);
-    return j;
+void FlagOrNull(JsonWriter& j, const std::optional<bool>& value) {
+    if (value) j.Boolean(*value);
+    else j.Null();
 }
 
-Json Listeners(const std::optional<std::vector<TcpListener>>& sockets) {
-    if (!sockets) return nullptr;
-    Json list = Json::array();
-    for (const TcpListener& l : *sockets) {
-        Json socket = Json::object();
-        socket["pid"] = l.processId;
-        socket["executable"] = TextOrNull(l.executable);
-        socket["services"] = l.services;
-        list.push_back(std::move(socket));
+void Server(JsonWriter& j, const ServerReport& s) {
+    j.BeginObject();
+    j.Key("installed").Boolean(s.installed);
+    j.Key("running").Boolean(s.running);
+    TextOrNull(j.Key("runningAs"), s.runningAs);
+    TextOrNull(j.Key("folder"), s.folder);
+    TextOrNull(j.Key("version"), s.version);
+    j.EndObject();
+}
+
+void Listeners(JsonWriter& j, const std::optional<std::vector<TcpListener>>& sockets) {
+    if (!sockets) {
+        j.Null();
+        return;
     }
-    return list;
+    j.BeginArray();
+    for (const TcpListener& l : *sockets) {
+        j.BeginObject();
+        j.Key("pid").Integer(l.processId);
+        TextOrNull(j.Key("executable"), l.executable);
+        j.Key("services").Strings(l.services);
+        j.EndObject();
+    }
+    j.EndArray();
 }
 
 // One code per line of findings, so that a reader can pair them by position;
 // a line whose code is not known has null.
-Json FindingCodes(const StatusReport& r) {
-    Json codes = Json::array();
-    for (std::size_t i = 0; i < r.findings.size(); ++i)
-        codes.push_back(i < r.findingCodes.size() ? TextOrNull(r.findingCodes[i]) : Json(nullptr));
-    return codes;
+void FindingCodes(JsonWriter& j, const StatusReport& r) {
+    j.BeginArray();
+    for (std::size_t i = 0; i < r.findings.size(); ++i) {
+        if (i < r.findingCodes.size()) TextOrNull(j, r.findingCodes[i]);
+        else j.Null();
+    }
+    j.EndArray();
 }
+
 const char* AnswerName(ServerAnswer::Kind kind) {
     switch (kind) {
     case ServerAnswer::Kind::Firebird3OrNewer: return "firebird3OrNewer";
@@ -59,73 +65,115 @@ const char* AnswerName(ServerAnswer::Kind kind) {
     return "unknown";
 }
 
-// Null when nobody asked (Firebird did not run, or nothing listened); an
-// "unknown" answer when the question could not be made or had no answer in time.
-Json ServerAnswerJson(const std::optional<ServerAnswer>& a, bool asked) {
-    if (!asked) return nullptr;
-    Json j = Json::object();
-    j["answer"] = a ? AnswerName(a->kind) : "unknown";
-    j["text"] = a ? Json(ServerAnswerText(*a)) : Json(nullptr);
-    j["acceptedProtocol"] = a && a->acceptedVersion ? Json(a->acceptedVersion) : Json(nullptr);
-    j["requiresWireCrypt"] = a && a->requiresWireCrypt;
-    j["reason"] = a ? TextOrNull(a->reason) : Json(nullptr);
-    j["generation"] = a ? TextOrNull(a->Generation()) : Json(nullptr);
-    j["currentProtocol"] = a && a->currentVersion ? Json(a->currentVersion) : Json(nullptr);
-    j["legacyLogin"] = a ? ValueOrNull(a->legacyLogin) : Json(nullptr);
-    j["letsFirebird25ClientsIn"] = a ? ValueOrNull(a->LetsLegacyClientsIn()) : Json(nullptr);
-    return j;
+void NumberOrNull(JsonWriter& j, int value) {
+    if (value) j.Integer(value);
+    else j.Null();
 }
 
-Json SettingJson(const fbconf::Setting& s) { return {{"value", s.value}, {"written", s.written}}; }
-
-Json FirebirdConfJson(const StatusReport& r) {
-    const auto& c = r.firebirdConf;
-    if (c.path.empty()) return nullptr;
-    Json j = {{"path", c.path}, {"version", TextOrNull(c.version)}, {"error", TextOrNull(c.error)}};
-    if (c.settings) {
-        j["wireCrypt"] = SettingJson(c.settings->wireCrypt);
-        j["authServer"] = SettingJson(c.settings->authServer);
-        j["userManager"] = SettingJson(c.settings->userManager);
-        j["dataTypeCompatibility"] =
-            c.settings->dataTypeCompatibility ? SettingJson(*c.settings->dataTypeCompatibility) : Json(nullptr);
+// Null when nobody asked (Firebird did not run, or nothing listened); an
+// "unknown" answer when the question could not be made or had no answer in time.
+void ServerAnswerJson(JsonWriter& j, const std::optional<ServerAnswer>& a, bool asked) {
+    if (!asked) {
+        j.Null();
+        return;
     }
-    j["letsFirebird25ClientsIn"] = ValueOrNull(c.letsFirebird25ClientsIn);
-    return j;
+    j.BeginObject();
+    j.Key("answer").String(a ? AnswerName(a->kind) : "unknown");
+    j.Key("text");
+    if (a) j.String(ServerAnswerText(*a));
+    else j.Null();
+    NumberOrNull(j.Key("acceptedProtocol"), a ? a->acceptedVersion : 0);
+    j.Key("requiresWireCrypt").Boolean(a && a->requiresWireCrypt);
+    TextOrNull(j.Key("reason"), a ? a->reason : std::string());
+    TextOrNull(j.Key("generation"), a ? a->Generation() : std::string());
+    NumberOrNull(j.Key("currentProtocol"), a ? a->currentVersion : 0);
+    FlagOrNull(j.Key("legacyLogin"), a ? a->legacyLogin : std::nullopt);
+    FlagOrNull(j.Key("letsFirebird25ClientsIn"), a ? a->LetsLegacyClientsIn() : std::nullopt);
+    j.EndObject();
+}
+
+void SettingJson(JsonWriter& j, const fbconf::Setting& s) {
+    j.BeginObject();
+    j.Key("value").String(s.value);
+    j.Key("written").Boolean(s.written);
+    j.EndObject();
+}
+
+void FirebirdConfJson(JsonWriter& j, const StatusReport& r) {
+    const auto& c = r.firebirdConf;
+    if (c.path.empty()) {
+        j.Null();
+        return;
+    }
+    j.BeginObject();
+    j.Key("path").String(c.path);
+    TextOrNull(j.Key("version"), c.version);
+    TextOrNull(j.Key("error"), c.error);
+    if (c.settings) {
+        SettingJson(j.Key("wireCrypt"), c.settings->wireCrypt);
+        SettingJson(j.Key("authServer"), c.settings->authServer);
+        SettingJson(j.Key("userManager"), c.settings->userManager);
+        j.Key("dataTypeCompatibility");
+        if (c.settings->dataTypeCompatibility) SettingJson(j, *c.settings->dataTypeCompatibility);
+        else j.Null();
+    }
+    FlagOrNull(j.Key("letsFirebird25ClientsIn"), c.letsFirebird25ClientsIn);
+    j.EndObject();
 }
 }  // namespace
 
 // The first schema's fields keep their names, order and meaning; the second
 // schema's come beside them, so that a reader of the first goes on working.
+// Texts from the system are UTF-8 already; a byte that is not becomes
+// U+FFFD rather than costing the whole report.
 std::string ToJson(const StatusReport& r) {
-    Json j = Json::object();
-    j["schema"] = CurrentReportSchema;
-    j["computer"] = r.computer;
-    j["time"] = r.time;
-    j["timeUtc"] = TextOrNull(r.timeUtc);
-    j["version"] = r.version;
-    j["windowsVersion"] = TextOrNull(r.windowsVersion);
-    j["run"] = {{"mode", TextOrNull(r.run.mode)}, {"exitCode", ValueOrNull(r.run.exitCode)}};
-    j["verdict"] = ValueOrNull(r.verdict);
-    j["findings"] = r.findings;
-    j["findingCodes"] = FindingCodes(r);
-    j["messages"] = r.messages;
-    j["error"] = ValueOrNull(r.error);
-    j["firebird"] = Server(r.firebird);
-    j["interbase"] = Server(r.interbase);
-    j["clientLibrary"] = {{"path", TextOrNull(r.clientLibrary.path)},
-                          {"version", TextOrNull(r.clientLibrary.version)},
-                          {"matchesServer", ValueOrNull(r.clientLibrary.matchesServer)},
-                          {"error", TextOrNull(r.clientLibrary.error)}};
-    j["firewall"] = {{"state", TextOrNull(r.firewall.state)},
-                     {"port3050Open", ValueOrNull(r.firewall.port3050Open)},
-                     {"error", TextOrNull(r.firewall.error)}};
-    j["port3050"] = {{"listeners", Listeners(r.port3050.listeners)},
-                     {"error", TextOrNull(r.port3050.error)},
-                     {"server", ServerAnswerJson(r.port3050.server, r.port3050.serverAsked)}};
-    j["firebirdConf"] = FirebirdConfJson(r);
-    j["udf"] = {{"folder", TextOrNull(r.udf.folder)}, {"missing", r.udf.missing}};
-    j["ipv4"] = r.ipv4;
-    // Texts from the system are UTF-8 already; a byte that is not becomes
-    // U+FFFD rather than costing the whole report.
-    return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    JsonWriter j;
+    j.BeginObject();
+    j.Key("schema").Integer(CurrentReportSchema);
+    j.Key("computer").String(r.computer);
+    j.Key("time").String(r.time);
+    TextOrNull(j.Key("timeUtc"), r.timeUtc);
+    j.Key("version").String(r.version);
+    TextOrNull(j.Key("windowsVersion"), r.windowsVersion);
+    j.Key("run").BeginObject();
+    TextOrNull(j.Key("mode"), r.run.mode);
+    j.Key("exitCode");
+    if (r.run.exitCode) j.Integer(*r.run.exitCode);
+    else j.Null();
+    j.EndObject();
+    j.Key("verdict");
+    if (r.verdict) j.String(*r.verdict);
+    else j.Null();
+    j.Key("findings").Strings(r.findings);
+    FindingCodes(j.Key("findingCodes"), r);
+    j.Key("messages").Strings(r.messages);
+    j.Key("error");
+    if (r.error) j.String(*r.error);
+    else j.Null();
+    Server(j.Key("firebird"), r.firebird);
+    Server(j.Key("interbase"), r.interbase);
+    j.Key("clientLibrary").BeginObject();
+    TextOrNull(j.Key("path"), r.clientLibrary.path);
+    TextOrNull(j.Key("version"), r.clientLibrary.version);
+    FlagOrNull(j.Key("matchesServer"), r.clientLibrary.matchesServer);
+    TextOrNull(j.Key("error"), r.clientLibrary.error);
+    j.EndObject();
+    j.Key("firewall").BeginObject();
+    TextOrNull(j.Key("state"), r.firewall.state);
+    FlagOrNull(j.Key("port3050Open"), r.firewall.port3050Open);
+    TextOrNull(j.Key("error"), r.firewall.error);
+    j.EndObject();
+    j.Key("port3050").BeginObject();
+    Listeners(j.Key("listeners"), r.port3050.listeners);
+    TextOrNull(j.Key("error"), r.port3050.error);
+    ServerAnswerJson(j.Key("server"), r.port3050.server, r.port3050.serverAsked);
+    j.EndObject();
+    FirebirdConfJson(j.Key("firebirdConf"), r);
+    j.Key("udf").BeginObject();
+    TextOrNull(j.Key("folder"), r.udf.folder);
+    j.Key("missing").Strings(r.udf.missing);
+    j.EndObject();
+    j.Key("ipv4").Strings(r.ipv4);
+    j.EndObject();
+    return j.Text() + "\n";
 }

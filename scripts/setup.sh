@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the builds, tests and runs need. Quick when all is there.
-# nlohmann's JSON library is header-only and serves the mingw builds too;
+# nlohmann's JSON library is the tests' reference for the program's own JSON reader and writer;
 # chromium, headless, opens the fleet's page as a browser renders it.
 # clang with libFuzzer fuzzes the reply parser; Samba's nmbd, nmblookup,
 # nbtscan and nmap serve the scan tests, which run them only inside network

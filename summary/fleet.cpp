@@ -135,8 +135,21 @@ bool Current(Standing standing) {
 
 Fleet SummariseFleet(std::vector<ReportReading> readings, const FleetInputs& in) {
     Fleet fleet;
-    std::unordered_map<std::string, std::size_t> byKey;  // folded name -> index in `latest`
-    std::vector<std::pair<std::string, FleetReport>> latest;
+    // Each workstation is decided and ordered through pointers into the
+    // readings, and its report moved once, into its place: a report is a
+    // few dozen strings, and a fleet thousands of reports.
+    struct Entry {
+        std::string key;
+        FleetReport* report = nullptr;   // none for a name expected but never reported
+        const std::string* never = nullptr;
+        std::string shownName;           // the name that orders it
+        Standing standing = Standing::Ok;
+        std::optional<std::int64_t> age, skew;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(readings.size() + in.expected.size());
+    std::unordered_map<std::string, std::size_t> byKey;  // folded name -> index in `entries`
+    byKey.reserve(readings.size() + in.expected.size());
     for (ReportReading& reading : readings) {
         if (!reading.problem.empty()) fleet.listedFiles.push_back({reading.file, reading.problem, reading.report.has_value()});
         if (!reading.report) {
@@ -144,41 +157,58 @@ Fleet SummariseFleet(std::vector<ReportReading> readings, const FleetInputs& in)
             continue;
         }
         std::string key = FoldedName(reading.report->computer);
-        const auto [it, added] = byKey.emplace(key, latest.size());
+        const auto [it, added] = byKey.emplace(key, entries.size());
         if (added) {
-            latest.emplace_back(std::move(key), std::move(*reading.report));
+            Entry& e = entries.emplace_back();
+            e.key = std::move(key);
+            e.report = &*reading.report;
             continue;
         }
-        FleetReport& kept = latest[it->second].second;
-        FleetReport& other = *reading.report;
-        if (Newer(other, kept, in.nowUtc)) std::swap(kept, other);
-        fleet.superseded.push_back({other.file, other.computer, other.time, kept.file});
+        FleetReport*& kept = entries[it->second].report;
+        FleetReport* other = &*reading.report;
+        if (Newer(*other, *kept, in.nowUtc)) std::swap(kept, other);
+        fleet.superseded.push_back({other->file, other->computer, other->time, kept->file});
     }
-    for (auto& [key, report] : latest) {
-        FleetWorkstation w;
-        if (const auto written = Written(report)) w.ageSeconds = in.nowUtc - *written;
-        w.skewSeconds = Skew(report, in.nowUtc);
-        w.standing = StandingOf(report, w.ageSeconds, in.nowUtc, in.staleDays);
+    for (Entry& e : entries) {
+        const FleetReport& report = *e.report;
+        if (const auto written = Written(report)) e.age = in.nowUtc - *written;
+        e.skew = Skew(report, in.nowUtc);
+        e.standing = StandingOf(report, e.age, in.nowUtc, in.staleDays);
         if (!report.computerValid || !report.computerMatchesFile) ++fleet.suspectNames;
-        w.key = std::move(key);
-        w.report = std::move(report);
-        fleet.workstations.push_back(std::move(w));
     }
     for (const std::string& name : in.expected) {
         std::string key = FoldedName(name);
-        if (!byKey.emplace(key, latest.size()).second) continue;
-        FleetWorkstation w;
-        w.standing = Standing::Never;
-        w.report.computer = VisibleText(name);
-        w.report.computerValid = ValidComputerName(name);
-        w.key = std::move(key);
-        fleet.workstations.push_back(std::move(w));
+        if (!byKey.emplace(key, entries.size()).second) continue;
+        Entry e;
+        e.key = std::move(key);
+        e.never = &name;
+        e.shownName = VisibleText(name);
+        e.standing = Standing::Never;
+        entries.push_back(std::move(e));
     }
-    std::stable_sort(fleet.workstations.begin(), fleet.workstations.end(),
-                     [](const FleetWorkstation& a, const FleetWorkstation& b) {
-                         if (a.standing != b.standing) return a.standing < b.standing;
-                         return NaturalLess(a.report.computer, b.report.computer);
-                     });
+    const auto name = [](const Entry& e) -> const std::string& { return e.report ? e.report->computer : e.shownName; };
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        const Entry &a = entries[x], &b = entries[y];
+        if (a.standing != b.standing) return a.standing < b.standing;
+        return NaturalLess(name(a), name(b));
+    });
+    fleet.workstations.reserve(entries.size());
+    for (const std::size_t i : order) {
+        Entry& e = entries[i];
+        FleetWorkstation& w = fleet.workstations.emplace_back();
+        w.key = std::move(e.key);
+        w.standing = e.standing;
+        w.ageSeconds = e.age;
+        w.skewSeconds = e.skew;
+        if (e.report) {
+            w.report = std::move(*e.report);
+        } else {
+            w.report.computer = std::move(e.shownName);
+            w.report.computerValid = ValidComputerName(*e.never);
+        }
+    }
     std::sort(fleet.superseded.begin(), fleet.superseded.end(),
               [](const SupersededReport& a, const SupersededReport& b) { return a.file < b.file; });
     std::sort(fleet.listedFiles.begin(), fleet.listedFiles.end(),

@@ -1,11 +1,11 @@
 #include "summary/fleet_report.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+
+#include "common/json_reader.h"
 
 #include "summary/report_text.h"
 #include "summary/report_time.h"
-
-using nlohmann::json;
 
 namespace {
 // The reports nest four levels deep; a file nested far deeper is no report,
@@ -37,66 +37,55 @@ bool Blank(const std::string& bytes) {
     return true;
 }
 
-const json* Member(const json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 // Fields cut while reading the current report (each thread reads its own).
 thread_local int cutFields = 0;
 
-std::string Shown(const std::string& raw) {
+std::string Shown(std::string_view raw) {
     bool cut = false;
     std::string text = VisibleText(raw, MaxFieldChars, &cut);
     cutFields += cut;
     return text;
 }
 
-const std::string& RawText(const json& object, const char* key) {
-    static const std::string none;
-    const json* value = Member(object, key);
-    return value && value->is_string() ? value->get_ref<const std::string&>() : none;
-}
+std::string Text(const JsonValue& object, std::string_view key) { return Shown(object.Member(key).String()); }
 
-std::string Text(const json& object, const char* key) { return Shown(RawText(object, key)); }
-
-std::optional<std::string> TextOrNone(const json& object, const char* key) {
-    const json* value = Member(object, key);
-    if (value && value->is_string()) return Shown(value->get_ref<const std::string&>());
+std::optional<std::string> TextOrNone(const JsonValue& object, std::string_view key) {
+    const JsonValue value = object.Member(key);
+    if (value.IsString()) return Shown(value.String());
     return std::nullopt;
 }
 
-std::optional<bool> Flag(const json& object, const char* key) {
-    const json* value = Member(object, key);
-    if (value && value->is_boolean()) return value->get<bool>();
+std::optional<bool> Flag(const JsonValue& object, std::string_view key) {
+    const JsonValue value = object.Member(key);
+    if (value.IsBoolean()) return value.Boolean();
     return std::nullopt;
 }
 
-std::optional<std::int64_t> Whole(const json& object, const char* key) {
-    const json* value = Member(object, key);
-    if (value && value->is_number_integer()) return value->get<std::int64_t>();
+std::optional<std::int64_t> Whole(const JsonValue& object, std::string_view key) {
+    const JsonValue value = object.Member(key);
+    if (value.IsInteger()) return value.Integer();
     return std::nullopt;
 }
 
-std::vector<std::string> Texts(const json* array, std::size_t& left) {
+std::vector<std::string> Texts(const JsonValue& array, std::size_t& left) {
     std::vector<std::string> out;
-    if (array && array->is_array())
-        for (const json& item : *array)
-            if (item.is_string()) {
-                if (out.size() == MaxReportItems) ++left;
-                else out.push_back(Shown(item.get_ref<const std::string&>()));
-            }
+    if (!array.IsArray()) return out;
+    out.reserve(std::min(array.Size(), MaxReportItems));
+    for (const JsonValue item : array)
+        if (item.IsString()) {
+            if (out.size() == MaxReportItems) ++left;
+            else out.push_back(Shown(item.String()));
+        }
     return out;
 }
 
-const json& Object(const json& object, const char* key) {
-    static const json none = json::object();
-    const json* value = Member(object, key);
-    return value && value->is_object() ? *value : none;
+// An object member that is no object reads as an empty one.
+JsonValue Object(const JsonValue& object, std::string_view key) {
+    const JsonValue value = object.Member(key);
+    return value.IsObject() ? value : JsonValue();
 }
 
-ReportedServer Server(const json& object) {
+ReportedServer Server(const JsonValue& object) {
     ReportedServer s;
     s.installed = Flag(object, "installed").value_or(false);
     s.running = Flag(object, "running").value_or(false);
@@ -107,23 +96,26 @@ ReportedServer Server(const json& object) {
 
 // Findings are strings, with their codes beside them in `findingCodes`; a
 // finding written as an object {code, text} is read too.
-std::vector<ReportedFinding> Findings(const json& document, std::size_t& left) {
+std::vector<ReportedFinding> Findings(const JsonValue& document, std::size_t& left) {
     std::vector<ReportedFinding> out;
-    const json* findings = Member(document, "findings");
-    if (!findings || !findings->is_array()) return out;
-    const json* codes = Member(document, "findingCodes");
-    for (std::size_t i = 0; i < findings->size(); ++i) {
-        const json& item = (*findings)[i];
+    const JsonValue findings = document.Member("findings");
+    if (!findings.IsArray()) return out;
+    out.reserve(std::min(findings.Size(), MaxReportItems));
+    const JsonValue codes = document.Member("findingCodes");
+    auto code = codes.begin();
+    const auto noMoreCodes = codes.end();
+    for (const JsonValue item : findings) {
+        const JsonValue itemCode = code == noMoreCodes ? JsonValue() : *code;
+        if (code != noMoreCodes) ++code;
         if (out.size() == MaxReportItems) {
             ++left;
             continue;
         }
         ReportedFinding f;
-        if (item.is_string()) {
-            f.text = Shown(item.get_ref<const std::string&>());
-            if (codes && codes->is_array() && i < codes->size() && (*codes)[i].is_string())
-                f.code = Shown((*codes)[i].get_ref<const std::string&>());
-        } else if (item.is_object()) {
+        if (item.IsString()) {
+            f.text = Shown(item.String());
+            if (itemCode.IsString()) f.code = Shown(itemCode.String());
+        } else if (item.IsObject()) {
             f.text = Text(item, "text");
             f.code = Text(item, "code");
         } else {
@@ -134,28 +126,30 @@ std::vector<ReportedFinding> Findings(const json& document, std::size_t& left) {
     return out;
 }
 
-std::optional<std::vector<ReportedListener>> Listeners(const json& port, std::size_t& left) {
-    const json* sockets = Member(port, "listeners");
-    if (!sockets || !sockets->is_array()) return std::nullopt;
+std::optional<std::vector<ReportedListener>> Listeners(const JsonValue& port, std::size_t& left) {
+    const JsonValue sockets = port.Member("listeners");
+    if (!sockets.IsArray()) return std::nullopt;
     std::vector<ReportedListener> out;
-    for (const json& socket : *sockets) {
-        if (!socket.is_object()) continue;
+    out.reserve(std::min(sockets.Size(), MaxReportItems));
+    for (const JsonValue socket : sockets) {
+        if (!socket.IsObject()) continue;
         if (out.size() == MaxReportItems) {
             ++left;
             continue;
         }
         std::size_t services = 0;
-        out.push_back({Whole(socket, "pid").value_or(0), Text(socket, "executable"), Texts(Member(socket, "services"), services)});
+        out.push_back({Whole(socket, "pid").value_or(0), Text(socket, "executable"), Texts(socket.Member("services"), services)});
         left += services;
     }
     return out;
 }
 
-bool SameName(const std::string& computer, const std::string& file) {
-    return FoldedName(computer + ".json") == FoldedName(file);
+bool SameName(std::string_view computer, const std::string& file) {
+    return FoldedName(std::string(computer) + ".json") == FoldedName(file);
 }
 
-std::string ParseProblem(const json::parse_error& e, std::size_t size) {
+std::string ParseProblem(const JsonError& e, std::size_t size) {
+    if (e.reason == JsonError::Reason::NumberOutOfRange) return "to nie jest poprawny JSON (liczba poza zakresem)";
     if (e.byte > size) return "plik jest urwany: JSON kończy się przed końcem raportu";
     return "to nie jest poprawny JSON (błąd w bajcie " + std::to_string(e.byte) + ")";
 }
@@ -164,26 +158,24 @@ std::string ParseProblem(const json::parse_error& e, std::size_t size) {
 ReportReading ReadFleetReport(const std::string& file, const std::string& bytes) {
     if (Blank(bytes)) return {file, std::nullopt, "plik jest pusty"};
     if (NestedTooDeep(bytes)) return {file, std::nullopt, "to nie jest raport: zbyt głębokie zagnieżdżenie"};
-    json document;
+    JsonDocument parsed;
     try {
-        document = json::parse(bytes);
-    } catch (const json::parse_error& e) {
+        parsed = JsonDocument::Parse(bytes);
+    } catch (const JsonError& e) {
         return {file, std::nullopt, ParseProblem(e, bytes.size())};
-    } catch (const json::exception&) {
-        // A number no double can hold (8e9999…) is refused by the parser
-        // with an error of another kind.
-        return {file, std::nullopt, "to nie jest poprawny JSON (liczba poza zakresem)"};
     }
-    if (!document.is_object()) return {file, std::nullopt, "to nie jest raport: oczekiwano obiektu JSON"};
+    const JsonValue document = parsed.Root();
+    if (!document.IsObject()) return {file, std::nullopt, "to nie jest raport: oczekiwano obiektu JSON"};
     FleetReport r;
     r.file = file;
     std::string problem;
     cutFields = 0;
-    if (const json* schema = Member(document, "schema")) {
-        // A report without the field is of the first schema.
-        if (!schema->is_number_integer() || schema->get<std::int64_t>() < 1)
-            return {file, std::nullopt, "nieznany schemat raportu: " + schema->dump(-1, ' ', false, json::error_handler_t::replace)};
-        const std::int64_t number = schema->get<std::int64_t>();
+    if (const JsonValue schema = document.Member("schema"); schema.Kind() != JsonKind::Missing) {
+        // A report without the field is of the first schema. Whatever else
+        // stands there is shown as written, made safe and short.
+        if (!schema.IsInteger() || schema.Integer() < 1)
+            return {file, std::nullopt, "nieznany schemat raportu: " + VisibleText(schema.Source(), 100)};
+        const std::int64_t number = schema.Integer();
         if (number > CurrentReportSchema) {
             problem = "schemat " + std::to_string(number) + ", nowszy niż znany temu programowi (" +
                       std::to_string(CurrentReportSchema) + "): odczytano tylko znane pola";
@@ -192,7 +184,7 @@ ReportReading ReadFleetReport(const std::string& file, const std::string& bytes)
             r.schema = static_cast<int>(number);
         }
     }
-    const std::string& computer = RawText(document, "computer");
+    const std::string_view computer = document.Member("computer").String();
     r.computer = Shown(computer);
     r.computerValid = ValidComputerName(computer);
     r.computerMatchesFile = SameName(computer, file);
@@ -208,18 +200,18 @@ ReportReading ReadFleetReport(const std::string& file, const std::string& bytes)
     r.error = TextOrNone(document, "error");
     std::size_t findingsLeft = 0, messagesLeft = 0, listenersLeft = 0;
     r.findings = Findings(document, findingsLeft);
-    r.messages = Texts(Member(document, "messages"), messagesLeft);
+    r.messages = Texts(document.Member("messages"), messagesLeft);
     r.firebird = Server(Object(document, "firebird"));
     r.interbase = Server(Object(document, "interbase"));
-    const json& client = Object(document, "clientLibrary");
+    const JsonValue client = Object(document, "clientLibrary");
     r.clientLibrary.version = Text(client, "version");
     r.clientLibrary.matchesServer = Flag(client, "matchesServer");
     r.clientLibrary.error = Text(client, "error");
-    const json& firewall = Object(document, "firewall");
+    const JsonValue firewall = Object(document, "firewall");
     r.firewall.state = Text(firewall, "state");
     r.firewall.port3050Open = Flag(firewall, "port3050Open");
     r.firewall.error = Text(firewall, "error");
-    const json& port = Object(document, "port3050");
+    const JsonValue port = Object(document, "port3050");
     r.port3050.listeners = Listeners(port, listenersLeft);
     r.port3050.error = Text(port, "error");
     r.exitCode = Whole(Object(document, "run"), "exitCode");

@@ -1,78 +1,124 @@
 #include "summary/fleet_sheet.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "summary/workstation_columns.h"
 
 namespace {
-bool LooksLikeNumberOrDate(const std::string& field) {
-    bool digit = false;
+// Fields go straight into the sheet, one after another, with no row or
+// field built on the side: a fleet's sheet is thousands of rows.
+class SheetWriter {
+public:
+    explicit SheetWriter(std::string& sheet) : sheet_(sheet) {}
+    SheetWriter& Field(std::string_view text) {
+        Separate();
+        AppendSheetField(sheet_, text);
+        return *this;
+    }
+    // A field written as it is (a number, or an empty one).
+    SheetWriter& Plain(std::string_view text) {
+        Separate();
+        sheet_ += text;
+        return *this;
+    }
+    // Items joined by " | ", as one field.
+    SheetWriter& Joined(const std::vector<std::string>& items) {
+        std::string text;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i) text += " | ";
+            text += items[i];
+        }
+        return Field(text);
+    }
+    void EndRow() {
+        sheet_ += "\r\n";
+        first_ = true;
+    }
+
+private:
+    void Separate() {
+        if (!first_) sheet_ += ';';
+        first_ = false;
+    }
+    std::string& sheet_;
+    bool first_ = true;
+};
+
+void Header(std::string& sheet, std::initializer_list<std::string_view> names) {
+    SheetWriter row(sheet);
+    for (const std::string_view name : names) row.Plain(name);
+    row.EndRow();
+}
+
+char Blanked(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c; }
+}  // namespace
+
+void AppendSheetField(std::string& out, std::string_view text) {
+    bool digit = false, numberish = true, quote = false;
     int exponent = 0;
-    for (const char c : field) {
+    char first = 0;
+    for (const char raw : text) {
+        const char c = Blanked(raw);
         if (c >= '0' && c <= '9') digit = true;
         else if (c == 'E' || c == 'e') ++exponent;
-        else if (std::string_view(".,:/- ").find(c) == std::string_view::npos) return false;
+        else if (std::string_view(".,:/- ").find(c) == std::string_view::npos) numberish = false;
+        if (!first && c != ' ') first = c;
+        if (c == ';' || c == '"') quote = true;
     }
-    return digit && exponent <= 1;
-}
-
-using Row = std::vector<std::string>;
-
-void AddRow(std::string& sheet, const Row& fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) sheet += ';';
-        sheet += fields[i];
+    if (numberish && digit && exponent <= 1) {
+        out += "=\"";
+        for (const char c : text) out += Blanked(c);
+        out += '"';
+        return;
     }
-    sheet += "\r\n";
+    if (quote) out += '"';
+    if (first && std::string_view("=+-@").find(first) != std::string_view::npos) out += '\'';
+    for (const char c : text) {
+        const char b = Blanked(c);
+        if (b == '"') out += '"';
+        out += b;
+    }
+    if (quote) out += '"';
 }
-
-std::string Joined(const std::vector<std::string>& items, const char* by) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) text += (i ? by : "") + items[i];
-    return text;
-}
-}  // namespace
 
 std::string SheetField(const std::string& text) {
     std::string field;
-    field.reserve(text.size());
-    for (const char c : text) field += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
-    if (!field.empty() && LooksLikeNumberOrDate(field)) return "=\"" + field + "\"";
-    const std::size_t first = field.find_first_not_of(' ');
-    if (first != std::string::npos && std::string_view("=+-@").find(field[first]) != std::string_view::npos)
-        field.insert(0, "'");
-    if (field.find_first_of(";\"") == std::string::npos) return field;
-    std::string quoted = "\"";
-    for (const char c : field) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
+    AppendSheetField(field, text);
+    return field;
 }
 
 std::string FleetSheet(const Fleet& fleet) {
     std::string sheet = "\xEF\xBB\xBF";
-    AddRow(sheet, {"Stanowisko", "Stan", "Zmiana", "Czas raportu (UTC)", "Wiek (godz.)", "Raport", "Werdykt",
+    sheet.reserve(fleet.workstations.size() * 400 + 256);
+    Header(sheet, {"Stanowisko", "Stan", "Zmiana", "Czas raportu (UTC)", "Wiek (godz.)", "Raport", "Werdykt",
                    "Firebird", "InterBase", "Biblioteka klienta", "Zapora", "Port 3050", "Kody ustaleń", "Ustalenia",
                    "Uwagi"});
+    SheetWriter row(sheet);
     for (const FleetWorkstation& w : fleet.workstations) {
         const WorkstationColumns c = ColumnsOf(w);
         std::vector<std::string> notes = c.cuts;
         if (!c.nameNote.empty()) notes.insert(notes.begin(), c.nameNote);
-        AddRow(sheet, {SheetField(c.computer), SheetField(c.standing), SheetField(c.change), SheetField(c.utcTime),
-                       c.ageHours ? std::to_string(*c.ageHours) : std::string(), SheetField(c.age),
-                       SheetField(c.verdict), SheetField(c.firebird), SheetField(c.interbase),
-                       SheetField(c.clientLibrary), SheetField(c.firewall), SheetField(c.port3050),
-                       SheetField(c.codes), SheetField(Joined(c.findings, " | ")), SheetField(Joined(notes, " | "))});
+        row.Field(c.computer).Field(c.standing).Field(c.change).Field(c.utcTime);
+        row.Plain(c.ageHours ? std::to_string(*c.ageHours) : std::string());
+        row.Field(c.age).Field(c.verdict).Field(c.firebird).Field(c.interbase).Field(c.clientLibrary);
+        row.Field(c.firewall).Field(c.port3050).Field(c.codes).Joined(c.findings).Joined(notes);
+        row.EndRow();
     }
     return sheet;
 }
 
 std::string SkippedSheet(const Fleet& fleet) {
     std::string sheet = "\xEF\xBB\xBF";
-    AddRow(sheet, {"Plik", "Powód", "Stanowisko", "Czas raportu", "Nowszy raport"});
-    for (const ListedFile& f : fleet.listedFiles)
-        AddRow(sheet, {SheetField(f.file), SheetField(f.reason), "", "", ""});
-    for (const SupersededReport& s : fleet.superseded)
-        AddRow(sheet, {SheetField(s.file), SheetField("zastąpiony nowszym raportem tego stanowiska"),
-                       SheetField(s.computer), SheetField(s.time), SheetField(s.newerFile)});
+    Header(sheet, {"Plik", "Powód", "Stanowisko", "Czas raportu", "Nowszy raport"});
+    SheetWriter row(sheet);
+    for (const ListedFile& f : fleet.listedFiles) {
+        row.Field(f.file).Field(f.reason).Plain("").Plain("").Plain("");
+        row.EndRow();
+    }
+    for (const SupersededReport& s : fleet.superseded) {
+        row.Field(s.file).Field("zastąpiony nowszym raportem tego stanowiska").Field(s.computer).Field(s.time);
+        row.Field(s.newerFile).EndRow();
+    }
     return sheet;
 }

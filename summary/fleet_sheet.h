@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "summary/fleet.h"
 
@@ -21,3 +22,5 @@ std::string SkippedSheet(const Fleet& fleet);
 // turn into a number or a date ("0012", "12-03") is written as the text
 // constant ="0012", so that it stays as it is.
 std::string SheetField(const std::string& text);
+// The same, added to the end of `out`.
+void AppendSheetField(std::string& out, std::string_view text);

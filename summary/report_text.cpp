@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <utility>
 
 namespace {
 constexpr char32_t Invalid = 0xFFFD;
@@ -80,13 +80,6 @@ int PolishRank(char32_t upper) {
     }
 }
 
-std::vector<char32_t> CodePoints(std::string_view s) {
-    std::vector<char32_t> out;
-    out.reserve(s.size());
-    for (std::size_t at = 0, n = 0; at < s.size(); at += n) out.push_back(Decode(s, at, n));
-    return out;
-}
-
 // One step of the order: punctuation, then numbers, then letters, then the
 // rest by code point.
 struct Piece {
@@ -97,6 +90,21 @@ struct Piece {
 }  // namespace
 
 std::string VisibleText(std::string_view raw, std::size_t maxChars, bool* cut) {
+    // Most of a report is plain ASCII with nothing to show differently.
+    if (raw.size() <= maxChars) {
+        bool plain = true;
+        for (const char c : raw) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x7F || (b < 0x20 && b != '\t' && b != '\n')) {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            if (cut) *cut = false;
+            return std::string(raw);
+        }
+    }
     std::string out;
     out.reserve(raw.size());
     std::size_t chars = 0, at = 0;
@@ -147,47 +155,51 @@ std::string FoldedName(std::string_view name) {
 }
 
 bool ValidComputerName(std::string_view name) {
-    const std::vector<char32_t> cps = CodePoints(name);
-    if (cps.empty() || cps.size() > 15) return false;
-    for (const char32_t cp : cps) {
+    std::size_t chars = 0;
+    for (std::size_t at = 0, n = 0; at < name.size(); at += n) {
+        const char32_t cp = Decode(name, at, n);
+        if (++chars > 15) return false;
         if (Hidden(cp) || cp == Invalid || cp == ' ' || cp == '\t' || cp == '\n' || cp == 0xA0) return false;
         if (cp < 0x80 && std::string_view("\\/:*?\"<>|,;=+[]").find(static_cast<char>(cp)) != std::string_view::npos)
             return false;
     }
-    return true;
+    return chars > 0;
 }
 
+// Names are compared as they are read, a character at a time: the sort of
+// a fleet compares thousands of pairs.
 bool NaturalLess(std::string_view a, std::string_view b) {
-    const std::vector<char32_t> x = CodePoints(a), y = CodePoints(b);
-    const auto isDigit = [](char32_t c) { return c >= '0' && c <= '9'; };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto key = [](char32_t c) -> std::pair<int, std::int64_t> {
+        if (c >= '0' && c <= '9') return {1, 0};
+        const char32_t up = Upper(c);
+        if (const int rank = PolishRank(up)) return {2, rank};
+        if (c < 0x80) return {0, c};
+        return {3, up};
+    };
     std::size_t i = 0, j = 0;
-    while (i < x.size() && j < y.size()) {
-        if (isDigit(x[i]) && isDigit(y[j])) {
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            // Digits are single bytes: a number is compared by its digits
+            // without leading zeros, the longer being the greater.
             std::size_t ei = i, ej = j;
-            while (ei < x.size() && isDigit(x[ei])) ++ei;
-            while (ej < y.size() && isDigit(y[ej])) ++ej;
+            while (ei < a.size() && isDigit(a[ei])) ++ei;
+            while (ej < b.size() && isDigit(b[ej])) ++ej;
             std::size_t si = i, sj = j;
-            while (si + 1 < ei && x[si] == '0') ++si;
-            while (sj + 1 < ej && y[sj] == '0') ++sj;
+            while (si + 1 < ei && a[si] == '0') ++si;
+            while (sj + 1 < ej && b[sj] == '0') ++sj;
             if (ei - si != ej - sj) return ei - si < ej - sj;
-            for (std::size_t k = 0; k < ei - si; ++k)
-                if (x[si + k] != y[sj + k]) return x[si + k] < y[sj + k];
+            if (const int c = a.substr(si, ei - si).compare(b.substr(sj, ej - sj)); c != 0) return c < 0;
             i = ei;
             j = ej;
             continue;
         }
-        const auto key = [&](char32_t c) -> std::pair<int, std::int64_t> {
-            if (isDigit(c)) return {1, 0};
-            const char32_t up = Upper(c);
-            if (const int rank = PolishRank(up)) return {2, rank};
-            if (c < 0x80) return {0, c};
-            return {3, up};
-        };
-        const auto kx = key(x[i]), ky = key(y[j]);
+        std::size_t ni = 0, nj = 0;
+        const auto kx = key(Decode(a, i, ni)), ky = key(Decode(b, j, nj));
         if (kx != ky) return kx < ky;
-        ++i;
-        ++j;
+        i += ni;
+        j += nj;
     }
-    if ((i < x.size()) != (j < y.size())) return j < y.size();
+    if ((i < a.size()) != (j < b.size())) return j < b.size();
     return a < b;  // equal for people: the bytes decide, so that the order is the same every run
 }

@@ -1,4 +1,5 @@
-// libFuzzer target: the fleet's report reader on any bytes, and the page and
+// libFuzzer target: the fleet's report reader on any bytes (its JSON
+// reader against the library it replaced), and the page and
 // the sheet made from what it read. Nothing from the input may become markup:
 // every tag of the page is one of the page's own, every link leads to a row
 // of the page, and the page stays within its size.
@@ -9,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "common/json_reader.h"
 #include "summary/fleet.h"
 #include "summary/fleet_page.h"
 #include "summary/fleet_sheet.h"
@@ -37,10 +41,34 @@ void CheckPage(const std::string& page) {
     }
     if (page.find("<script") != std::string::npos) std::abort();
 }
+// The reader must take and refuse what the library it replaced did, and
+// blame the same byte (the page shows it).
+void CheckAgainstLibrary(const std::string& bytes) {
+    bool theirsOk = true, theirsOutOfRange = false;
+    std::size_t theirByte = 0;
+    try {
+        (void)nlohmann::json::parse(bytes);
+    } catch (const nlohmann::json::parse_error& e) {
+        theirsOk = false;
+        theirByte = e.byte;
+    } catch (const nlohmann::json::exception&) {
+        theirsOk = false;
+        theirsOutOfRange = true;
+    }
+    try {
+        (void)JsonDocument::Parse(bytes);
+        if (!theirsOk) std::abort();
+    } catch (const JsonError& e) {
+        if (e.reason == JsonError::Reason::TooDeep) return;  // the library has no limit
+        if (theirsOk || theirsOutOfRange != (e.reason == JsonError::Reason::NumberOutOfRange)) std::abort();
+        if (!theirsOutOfRange && e.byte != theirByte) std::abort();
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    CheckAgainstLibrary(bytes);
     // The same bytes as a report named after the computer, and as another.
     std::vector<ReportReading> readings{ReadFleetReport("pc.json", bytes), ReadFleetReport("<b>.json", bytes)};
     for (const ReportReading& r : readings)

@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer) with clang and runs each: the node status reply
 # parser from its test table as seeds, the database server's connect answer
 # parser from the recorded answers, the fleet's report reader (with the page
-# made from what it read) from two reports. Bounded: SECONDS of fuzzing for each
+# made from what it read, its JSON reader checked against the library it
+# replaced) from two reports. Bounded: SECONDS of fuzzing for each
 # (default 20), or -runs=N.
 #   run_fuzz.sh [SECONDS | -runs=N]
 set -euo pipefail
@@ -19,7 +20,7 @@ sources=(netscan/nbstat_codec.cpp common/uQelGlobals.cpp)
     common/server_answer.cpp -o "$out/wire_answer_fuzz"
 summary_sources=(summary/fleet_report.cpp summary/report_text.cpp summary/report_time.cpp summary/fleet.cpp
     summary/fleet_page.cpp summary/fleet_history.cpp summary/fleet_sheet.cpp summary/markup_text.cpp
-    summary/workstation_columns.cpp common/finding_catalogue.cpp)
+    summary/workstation_columns.cpp common/finding_catalogue.cpp common/json_reader.cpp)
 "$clang" "${flags[@]}" "${sanitize[@]}" tests/fuzz/report_fuzz.cpp "${summary_sources[@]}" -o "$out/report_fuzz"
 "$clang" "${flags[@]}" tests/fuzz/write_seeds.cpp -o "$out/write_seeds"
 rm -rf "$out/seeds"
