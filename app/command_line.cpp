@@ -180,3 +180,56 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     else result.mode = RunMode::Status;
     return result;
 }
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t at = 0;
+    if (at < line.size() && line[at] == '"') {
+        // The program's path: whatever stands up to the next quote.
+        const std::size_t close = line.find('"', at + 1);
+        at = close == std::string_view::npos ? line.size() : close + 1;
+    } else {
+        while (at < line.size() && !blank(line[at])) ++at;
+    }
+    std::vector<std::string> words;
+    while (at < line.size() && blank(line[at])) ++at;
+    if (at == line.size()) return words;
+    std::string word;
+    int quotes = 0;             // quotes open: 1 inside a group; 2 just after its closing quote
+    std::size_t backslashes = 0;
+    while (at < line.size()) {
+        const char c = line[at];
+        if (blank(c) && quotes == 0) {
+            words.push_back(std::move(word));
+            word.clear();
+            backslashes = 0;
+            while (at < line.size() && blank(line[at])) ++at;
+            if (at == line.size()) return words;
+        } else if (c == '\\') {
+            word += c;
+            ++backslashes;
+            ++at;
+        } else if (c == '"') {
+            word.resize(word.size() - backslashes / 2);
+            if (backslashes % 2 == 0) {
+                ++quotes;
+            } else {
+                word.back() = '"';
+            }
+            backslashes = 0;
+            ++at;
+            for (; at < line.size() && line[at] == '"'; ++at)
+                if (++quotes == 3) {
+                    word += '"';
+                    quotes = 0;
+                }
+            if (quotes == 2) quotes = 0;
+        } else {
+            word += c;
+            backslashes = 0;
+            ++at;
+        }
+    }
+    words.push_back(std::move(word));
+    return words;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the command line asks of this run.
@@ -31,6 +32,15 @@ struct CommandLine {
 
 // Arguments as the command line gives them, without the program's own name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The arguments of a whole command line (as the system hands it over, the
+// program's own path first), split as Windows' shell splits it: blanks and
+// tabs separate; quotes group and are dropped; 2n backslashes before a quote
+// are n backslashes and the quote groups, 2n+1 are n and a literal quote; a
+// third quote in a row is a literal one. The program's path ends at its
+// closing quote, or at the first blank, and is not returned. Done here, not
+// by the shell's library, so that a run without a window never loads it.
+std::vector<std::string> SplitCommandLine(std::string_view line);
 
 // The system's "invalid parameter", the exit code of refused arguments.
 inline constexpr int ExitInvalidParameter = 87;

@@ -2,10 +2,10 @@
 
 #include <commctrl.h>
 #include <objbase.h>
-#include <shellapi.h>
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +35,7 @@ private:
 };
 
 // The arguments after the program's own name, as UTF-8.
-std::vector<std::string> CommandLineArguments() {
-    int count = 0;
-    const std::unique_ptr<LPWSTR, LocalFreeDeleter> argv(CommandLineToArgvW(GetCommandLineW(), &count));
-    std::vector<std::string> arguments;
-    for (int i = 1; argv && i < count; ++i) arguments.push_back(Narrow(argv.get()[i]));
-    return arguments;
-}
+std::vector<std::string> CommandLineArguments() { return SplitCommandLine(Narrow(GetCommandLineW())); }
 
 int RunInteractive(TfrmMain& form, HINSTANCE instance, int showCommand) {
     MainWindow window(form);
@@ -67,9 +61,13 @@ void SilenceTheSystemsBoxes() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     RestrictLibrarySearchToSystemFolder();
     const std::vector<std::string> arguments = CommandLineArguments();
-    const bool unattended = Unattended(ParseCommandLine(arguments).mode);
+    const RunMode mode = ParseCommandLine(arguments).mode;
+    const bool unattended = Unattended(mode);
     if (unattended) SilenceTheSystemsBoxes();
-    const ComApartment com;
+    // The fleet summary only reads and writes files: it starts no COM (whose
+    // libraries cost a start a noticeable part of its time).
+    std::optional<ComApartment> com;
+    if (mode != RunMode::Summary) com.emplace();
     // Only a run that may show a window loads the common controls at all.
     if (!unattended) {
         const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};

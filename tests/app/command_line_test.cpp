@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "app/uMain.h"
 #include "platform/errors.h"
@@ -80,3 +81,29 @@ TEST(ApplicationError, BoxCarriesTheErrorTextUnderTheApplicationTitle) {
     EXPECT_EQ(windows.shownBoxes[0].caption, "Ustawnik");
 }
 }  // namespace
+
+// The command line is split as the shell's CommandLineToArgvW splits it: the
+// paths an administrator quotes, backslashes before quotes, and the
+// doubled and tripled quotes.
+TEST(CommandLine, SplitLikeTheSystemsShell) {
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"Ustawnik.exe", {}},
+        {"\"C:\\Program Files\\Ustawnik.exe\"   ", {}},
+        {"\"C:\\Program Files\\Ustawnik.exe\"-STATUS", {"-STATUS"}},
+        {"C:\\U.exe -SUMMARY=\"\\\\serwer\\raporty ze stanowisk\\\\\" -OUT=C:\\wyniki",
+         {"-SUMMARY=\\\\serwer\\raporty ze stanowisk\\", "-OUT=C:\\wyniki"}},
+        {"u \"abc\" d e", {"abc", "d", "e"}},
+        {"u a\\\\\\b d\"e f\"g h", {"a\\\\\\b", "de fg", "h"}},
+        {"u a\\\\\\\"b c d", {"a\\\"b", "c", "d"}},
+        {"u a\\\\\\\\\"b c\" d e", {"a\\\\b c", "d", "e"}},
+        {"u a\"b\"\" c d", {"ab\"", "c", "d"}},
+        {"u \"\"\"a\"\"\" b", {"\"a\"", "b"}},
+        {"u \"\" x\t\ty", {"", "x", "y"}},
+        {"u \"a b", {"a b"}},
+        {"u \"Zażółć gęślą\"", {"Zażółć gęślą"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+}

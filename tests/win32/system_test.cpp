@@ -1,10 +1,17 @@
 // Rights, files and the machine's facts, through the real system calls.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <shellapi.h>
 
 #include <chrono>
+#include <memory>
 #include <regex>
 
+#include "app/command_line.h"
 #include "app/win32/win32_platform.h"
+#include "platform/win32/text.h"
+#include "platform/win32/unique_handle.h"
 #include "server/uInfo.h"
 #include "tests/win32/win32_test_support.h"
 
@@ -128,4 +135,20 @@ TEST_F(SystemTest, LocalAddressesAreDottedIPv4) {
     for (const std::string& address : addresses) EXPECT_TRUE(std::regex_match(address, dotted)) << address;
 }
 
+
+// The program splits its own command line so that a run without a window
+// never loads the shell's library: the split must be the shell's.
+TEST(CommandLineSplit, MatchesTheShellsOwn) {
+    for (const char* line : {"\"C:\\Program Files\\U.exe\"-STATUS", "u \"abc\" d e", "u a\\\\\\b d\"e f\"g h",
+                             "u a\\\\\\\"b c d", "u a\\\\\\\\\"b c\" d e", "u a\"b\"\" c d", "u \"\"\"a\"\"\" b",
+                             "u \"\" x\t\ty  ", "u \"a b", "u -SUMMARY=\"\\\\serwer\\r ze stanowisk\\\\\" -OUT=C:\\w",
+                             "u \"Zażółć gęślą\" \"\"\"\"\"\" a\"\"\"\"b"}) {
+        int count = 0;
+        const std::unique_ptr<LPWSTR, LocalFreeDeleter> argv(CommandLineToArgvW(Widen(line).c_str(), &count));
+        ASSERT_TRUE(argv);
+        std::vector<std::string> shells;
+        for (int i = 1; i < count; ++i) shells.push_back(Narrow(argv.get()[i]));
+        EXPECT_EQ(SplitCommandLine(line), shells) << line;
+    }
+}
 }  // namespace
