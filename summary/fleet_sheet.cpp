@@ -55,30 +55,42 @@ char Blanked(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F 
 }  // namespace
 
 void AppendSheetField(std::string& out, std::string_view text) {
-    bool digit = false, numberish = true, quote = false;
+    bool digit = false, numberish = true, quote = false, control = false;
     int exponent = 0;
     char first = 0;
-    for (const char raw : text) {
-        const char c = Blanked(raw);
-        if (c >= '0' && c <= '9') digit = true;
-        else if (c == 'E' || c == 'e') ++exponent;
-        else if (std::string_view(".,:/- ").find(c) == std::string_view::npos) numberish = false;
-        if (!first && c != ' ') first = c;
-        if (c == ';' || c == '"') quote = true;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == 'E' || c == 'e') {
+            ++exponent;
+        } else if (c != '.' && c != ',' && c != ':' && c != '/' && c != '-' && c != ' ') {
+            if (Blanked(c) == ' ') control = true;
+            else numberish = false;
+            if (c == ';' || c == '"') quote = true;
+        }
+        if (!first && Blanked(c) != ' ') first = c;
     }
+    // Most fields need nothing changed: they go in whole.
+    const auto body = [&] {
+        if (!control && !quote) {
+            out += text;
+            return;
+        }
+        for (const char c : text) {
+            const char b = Blanked(c);
+            if (b == '"' && quote) out += '"';
+            out += b;
+        }
+    };
     if (numberish && digit && exponent <= 1) {
         out += "=\"";
-        for (const char c : text) out += Blanked(c);
+        body();
         out += '"';
         return;
     }
     if (quote) out += '"';
-    if (first && std::string_view("=+-@").find(first) != std::string_view::npos) out += '\'';
-    for (const char c : text) {
-        const char b = Blanked(c);
-        if (b == '"') out += '"';
-        out += b;
-    }
+    if (first == '=' || first == '+' || first == '-' || first == '@') out += '\'';
+    body();
     if (quote) out += '"';
 }
 
