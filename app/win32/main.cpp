@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -17,6 +18,14 @@
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
 #include "app/win32/win32_platform.h"
+
+// The library's own reaction to an exception nobody caught writes its type
+// out by name, which links a whole C++ name demangler into the program (a
+// twentieth of it). The runs without a window set their own reaction; this
+// one ends the process as the library's would, without the name.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 namespace {
 // COM for the main thread, single-threaded: the firewall objects and the

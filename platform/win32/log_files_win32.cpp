@@ -82,8 +82,11 @@ private:
 }  // namespace
 
 std::string Win32LogFiles::CommonDataFolder() {
+    // The folder's identifier written out here: the system's import library
+    // keeps every known identifier in one block, all of it linked for one.
+    static constexpr KNOWNFOLDERID ProgramData = {0x62AB5D82, 0xFDC1, 0x4DC3, {0xA9, 0xDD, 0x07, 0x0D, 0x1D, 0x49, 0x5D, 0x97}};
     wchar_t* raw = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, &raw);
+    const HRESULT result = SHGetKnownFolderPath(ProgramData, KF_FLAG_DEFAULT, nullptr, &raw);
     const std::unique_ptr<wchar_t, CoTaskMemDeleter> folder(raw);
     if (FAILED(result)) throw PlatformError(SystemMessage(static_cast<DWORD>(result)), static_cast<DWORD>(result));
     return Narrow(folder.get());
