@@ -32,5 +32,10 @@ struct CommandLine {
 // Arguments as the command line gives them, without the program's own name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// Nobody is there to answer a box: every way but the window and -AUTO's
+// questions. Such a run shows no box of its own or of the system's, and
+// whatever escapes it is logged and ends it with 1.
+inline bool Unattended(RunMode mode) { return mode != RunMode::Window && mode != RunMode::Automatic; }
+
 // The system's "invalid parameter", the exit code of refused arguments.
 inline constexpr int ExitInvalidParameter = 87;

@@ -210,11 +210,6 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
         return runWindow(form);
     }
 }
-
-// Nobody is there to answer a box in these ways: whatever escapes, from the
-// making of the form to the last part of the report, is logged and ends the
-// run with 1.
-bool Unattended(RunMode mode) { return mode == RunMode::Silent || mode == RunMode::Status || mode == RunMode::Summary; }
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, Platform& platform,
