@@ -5,41 +5,16 @@
 #include <algorithm>
 
 #include "app/uMain.h"
-#include "tests/support/switch_workstation.h"
+#include "tests/app/switch_form.h"
 
 using namespace workstation;
 
 namespace {
 const std::string Success = "Aktywny serwer został zmieniony";
 
-struct SwitchChecks : ::testing::Test {
-    SimulatedWindows windows;
-    Platform platform = windows.platform();
-    std::unique_ptr<TfrmMain> form;
-
+struct SwitchChecks : ::testing::Test, SwitchForm {
     void SetUp() override { InterBaseRunsFirebirdInstalled(windows); }
-    TfrmMain& Shown() {
-        form = std::make_unique<TfrmMain>(platform);
-        form->FormShow();
-        form->cbSerwer.ItemIndex = 1;
-        windows.calls.clear();
-        windows.shownBoxes.clear();
-        windows.boxAnswers = {mb::IdYes, mb::IdYes};
-        return *form;
-    }
-    // The switch's error text; empty when it succeeded.
-    std::string SwitchError() {
-        try {
-            form->SwitchServer(true);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return {};
-    }
-    bool Called(const std::string& prefix) const {
-        return std::any_of(windows.calls.begin(), windows.calls.end(),
-                           [&](const std::string& c) { return c.starts_with(prefix); });
-    }
+    TfrmMain& Shown() { return SwitchForm::Shown({mb::IdYes, mb::IdYes}); }
     bool SuccessTold() const {
         return std::any_of(windows.shownBoxes.begin(), windows.shownBoxes.end(),
                            [](const auto& b) { return b.text == Success; });
