@@ -44,9 +44,8 @@ std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE type) {
 }
 
 std::vector<BYTE> ProcessUserSid() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) ThrowLastError();
-    const unique_process token(raw);
+    unique_token token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) ThrowLastError();
     DWORD size = 0;
     GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     std::vector<BYTE> buffer(size ? size : 1);
@@ -117,9 +116,8 @@ bool OthersMayChange(PACL dacl, const Trusted& trusted) {
 DWORD ErrorOf(NTSTATUS status) { return RtlNtStatusToDosError(status); }
 
 void EnablePrivileges() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) return;
-    const unique_process token(raw);
+    unique_token token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put())) return;
     for (const wchar_t* name : {SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME, SE_BACKUP_NAME}) {
         TOKEN_PRIVILEGES privileges{};
         privileges.PrivilegeCount = 1;

@@ -20,10 +20,10 @@ std::int64_t Ticks(const SYSTEMTIME& time) {
     return (static_cast<std::int64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
 }
 
-unique_file ProcessToken() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) ThrowLastError();
-    return unique_file(token);
+unique_token ProcessToken() {
+    unique_token token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) ThrowLastError();
+    return token;
 }
 
 void WriteAll(HANDLE handle, const std::string& bytes) {
@@ -77,7 +77,7 @@ LocalTime Win32Session::Now() {
 std::uint32_t Win32Session::ProcessId() { return GetCurrentProcessId(); }
 
 std::string Win32Session::UserName() {
-    const unique_file token = ProcessToken();
+    const unique_token token = ProcessToken();
     DWORD size = 0;
     GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     std::vector<BYTE> buffer(size ? size : 1);
@@ -92,7 +92,7 @@ std::string Win32Session::UserName() {
 }
 
 bool Win32Session::Elevated() {
-    const unique_file token = ProcessToken();
+    const unique_token token = ProcessToken();
     TOKEN_ELEVATION elevation{};
     DWORD size = sizeof(elevation);
     if (!GetTokenInformation(token.get(), TokenElevation, &elevation, size, &size)) ThrowLastError();
