@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <regex>
+#include <vector>
 
 #include "app/win32/win32_platform.h"
+#include "platform/win32/process_token.h"
 #include "server/uInfo.h"
 #include "tests/win32/win32_test_support.h"
 
@@ -95,6 +97,17 @@ TEST_F(SystemTest, PutClosesWhatWasHeldAndReleaseClosesNothing) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Ustawnik\\no such key", 0, KEY_READ, key.put()),
               ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(key);
+}
+
+// The account the program runs as, read once from its token for the user's
+// name, the log's temporary folder and the writers of a server's folder.
+TEST_F(SystemTest, TheProgramsOwnAccountComesFromItsToken) {
+    std::vector<BYTE> sid = ProcessUserSid();
+    ASSERT_TRUE(IsValidSid(sid.data()));
+    EXPECT_EQ(GetLengthSid(sid.data()), sid.size());
+    EXPECT_FALSE(IsWellKnownSid(sid.data(), WinLocalSystemSid));
+    EXPECT_FALSE(platform.session.UserName().empty());
+    EXPECT_TRUE(OwnToken(TOKEN_QUERY));
 }
 
 TEST_F(SystemTest, FilesAndFoldersAreToldApart) {
