@@ -320,20 +320,12 @@ TEST_F(Switch, AFailedSwitchSaysWhatStoppedItAndLeavesNothingHalfDone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimulatedWindows w;
-        Platform p = w.platform();
+        SwitchForm t;
+        SimulatedWindows& w = t.windows;
         InterBaseRunsFirebirdInstalled(w);
-        TfrmMain f(p);
-        f.FormShow();
+        TfrmMain& f = t.Shown({mb::IdYes, mb::IdYes});
         c.prepare(w);
-        w.shownBoxes.clear();
-        w.boxAnswers = {mb::IdYes, mb::IdYes};
-        std::string text;
-        try {
-            f.SwitchServer(true);
-        } catch (const std::exception& e) {
-            text = e.what();
-        }
+        const std::string text = t.SwitchError();
         std::size_t at = 0;
         for (const auto& part : c.textParts) {
             const std::size_t found = text.find(part, at);

@@ -48,27 +48,15 @@ TEST_F(SwitchChecks, AFailedCheckRemovesNothingAndSaysWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimulatedWindows w;
-        Platform p = w.platform();
+        SwitchForm t;
+        SimulatedWindows& w = t.windows;
         InterBaseRunsFirebirdInstalled(w);
-        TfrmMain f(p);
-        f.FormShow();
+        t.Shown({mb::IdYes});
         c.prepare(w);
-        w.calls.clear();
-        w.shownBoxes.clear();
-        w.boxAnswers = {mb::IdYes};
-        std::string error;
-        try {
-            f.SwitchServer(true);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(t.SwitchError(), c.error);
         for (const char* change : {"StopService", "DeleteService", "CreateService", "PostClose", "WriteString",
                                    "RenameDirectory", "CopyFile"})
-            EXPECT_TRUE(std::none_of(w.calls.begin(), w.calls.end(),
-                                     [&](const std::string& call) { return call.starts_with(change); }))
-                << change;
+            EXPECT_FALSE(t.Called(change)) << change;
         EXPECT_EQ(w.services[InterBaseServer].state, ServiceState::Running);
         EXPECT_TRUE(std::none_of(w.shownBoxes.begin(), w.shownBoxes.end(),
                                  [](const auto& box) { return box.text == Success; }));
