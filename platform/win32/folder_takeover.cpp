@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -181,19 +182,19 @@ public:
     }
 
     std::unique_ptr<HeldEntry> OpenChild(const std::string& name) override {
-        HANDLE child = nullptr;
+        unique_file child;
         const NTSTATUS status = Relative(name, FILE_OPEN, FILE_OPEN_REPARSE_POINT, nullptr, child);
         if (status == NameNotFound || status == DeletePending) return nullptr;
         if (status < 0) ThrowPathError("Nie można otworzyć", Child(name), ErrorOf(status));
-        return Make(child, Child(name));
+        return Make(std::move(child), Child(name));
     }
 
     std::unique_ptr<HeldEntry> CreateChildFolder(const std::string& name) override {
-        HANDLE child = nullptr;
+        unique_file child;
         const NTSTATUS status = Relative(name, FILE_CREATE, FILE_DIRECTORY_FILE, expected_->descriptor.get(), child);
         if (status == NameCollision) return nullptr;
         if (status < 0) ThrowPathError("Nie można utworzyć folderu", Child(name), ErrorOf(status));
-        return Make(child, Child(name));
+        return Make(std::move(child), Child(name));
     }
 
     void SetExpectedAccess() override {
@@ -240,15 +241,16 @@ public:
 private:
     std::string Child(const std::string& name) const { return path_ + "\\" + name; }
 
-    std::unique_ptr<HeldEntry> Make(HANDLE child, std::string path) const {
-        return std::make_unique<Win32Entry>(unique_file(child), std::move(path), trusted_, expected_);
+    std::unique_ptr<HeldEntry> Make(unique_file child, std::string path) const {
+        return std::make_unique<Win32Entry>(std::move(child), std::move(path), trusted_, expected_);
     }
 
     // One name, relative to this folder's handle: nothing above it is
     // looked up again, and with FILE_OPEN_REPARSE_POINT the entry itself is
-    // opened even when it is a link.
+    // opened even when it is a link. `opened` holds it only on success: the
+    // call's handle is not to be trusted otherwise.
     NTSTATUS Relative(const std::string& name, ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR security,
-                      HANDLE& out) const {
+                      unique_file& opened) const {
         const std::wstring wide = Widen(name);
         if (wide.empty() || wide.find_first_of(L"\\/") != std::wstring::npos || wide == L"." || wide == L"..")
             throw PlatformError("Nieprawidłowa nazwa \"" + name + "\" w folderze \"" + path_ + "\".");
@@ -259,12 +261,12 @@ private:
         OBJECT_ATTRIBUTES attributes{};
         InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, handle_.get(), security);
         IO_STATUS_BLOCK io{};
-        out = nullptr;
+        HANDLE handle = nullptr;
         const NTSTATUS status =
-            NtCreateFile(&out, EntryAccess, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+            NtCreateFile(&handle, EntryAccess, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, disposition,
                          options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, nullptr, 0);
-        if (status < 0) out = nullptr;
+        if (status >= 0) opened.reset(handle);
         return status;
     }
 
