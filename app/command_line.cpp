@@ -1,7 +1,8 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "common/letter_case.h"
 
 namespace {
 enum class Kind { Auto, Silent, Status, Log, Summary, Stale, Out, Expected, LegacyClients, Unknown };
@@ -11,11 +12,6 @@ struct Switch {
     bool hasValue = false;  // written with "="
     std::string value;      // as given, its case kept
 };
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // How long the argument's leading dash is: "-", "--", "/", or an en or em
 // dash as a document's editor puts one in place of "-" (UTF-8); 0 for none.
@@ -35,7 +31,7 @@ Switch Recognise(const std::string& argument) {
     if (dash == 0 || argument.size() <= dash) return s;
     const std::string body = argument.substr(dash);
     const std::size_t equals = body.find('=');
-    const std::string name = Upper(body.substr(0, equals));
+    const std::string name = AsciiUppered(body.substr(0, equals));
     if (equals != std::string::npos) {
         s.hasValue = true;
         s.value = body.substr(equals + 1);

@@ -42,5 +42,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // by the shell's library, so that a run without a window never loads it.
 std::vector<std::string> SplitCommandLine(std::string_view line);
 
+// Nobody is there to answer a box: every way but the window and -AUTO's
+// questions. Such a run shows no box of its own or of the system's, and
+// whatever escapes it is logged and ends it with 1.
+inline bool Unattended(RunMode mode) { return mode != RunMode::Window && mode != RunMode::Automatic; }
+
 // The system's "invalid parameter", the exit code of refused arguments.
 inline constexpr int ExitInvalidParameter = 87;

@@ -1,11 +1,11 @@
 #include "app/diagnosis.h"
 
 #include <algorithm>
-#include <cctype>
 #include <initializer_list>
 
 #include "app/legacy_clients_finding.h"
 #include "app/server_answer_finding.h"
+#include "common/letter_case.h"
 #include "common/paths.h"
 #include "common/uQelGlobals.h"
 
@@ -13,19 +13,14 @@ namespace {
 constexpr const char* MismatchAdvice =
     " Programy mogą działać nieprawidłowo! Należy uaktualnić plik gds32.dll w katalogu C:\\Windows\\SYSTEM32\\";
 
-bool SameName(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
-}
-
 bool Runs(const TcpListener& holder, const char* service) {
     return std::any_of(holder.services.begin(), holder.services.end(),
-                       [&](const std::string& s) { return SameName(s, service); });
+                       [&](const std::string& s) { return EqualIgnoringAsciiCase(s, service); });
 }
 
 bool IsExecutable(const TcpListener& holder, std::initializer_list<const char*> names) {
-    return std::any_of(names.begin(), names.end(), [&](const char* n) { return SameName(holder.executable, n); });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const char* n) { return EqualIgnoringAsciiCase(holder.executable, n); });
 }
 
 // A process listening on IPv4 and IPv6 holds two sockets: one holder each.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/watch_forgotten.h"
 #include "platform/tcp_listeners.h"
 
 // The listeners of one port for the diagnosis, read in the background. Under
@@ -60,14 +61,4 @@ private:
     std::optional<Reading> latest_;
 };
 
-// Forgets the readings when it is made and again when it ends, whichever way.
-class ListenerReadingsForgotten {
-public:
-    explicit ListenerReadingsForgotten(PortListenerWatch& watch) : watch_(watch) { watch_.Forget(); }
-    ~ListenerReadingsForgotten() { watch_.Forget(); }
-    ListenerReadingsForgotten(const ListenerReadingsForgotten&) = delete;
-    ListenerReadingsForgotten& operator=(const ListenerReadingsForgotten&) = delete;
-
-private:
-    PortListenerWatch& watch_;
-};
+using ListenerReadingsForgotten = WatchForgotten<PortListenerWatch>;

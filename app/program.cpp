@@ -1,16 +1,13 @@
 #include "app/program.h"
 
-#include <cctype>
-
 #include "app/uMain.h"
+#include "common/letter_case.h"
 
 StartMode StartModeFor(const std::vector<std::string>& arguments) {
     if (arguments.size() != 1) return StartMode::Interactive;
     const std::string& a = arguments.front();
     if (a.size() != 5 || (a[0] != '-' && a[0] != '/')) return StartMode::ExitAtOnce;
-    std::string word;
-    for (char c : a.substr(1)) word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return word == "AUTO" ? StartMode::Automatic : StartMode::ExitAtOnce;
+    return EqualIgnoringAsciiCase(a.substr(1), "AUTO") ? StartMode::Automatic : StartMode::ExitAtOnce;
 }
 
 int RunAutomatic(TfrmMain& form, MessageBoxes&) {

@@ -17,7 +17,6 @@
 #include "summary/report_time.h"
 #include "app/uMain.h"
 #include "app/verdict_log.h"
-#include "platform/drives.h"
 #include "server/service_wait.h"
 
 #ifndef USTAWNIK_VERSION
@@ -52,19 +51,6 @@ void LogStart(ActionLog& log, Session& session) {
     }
     log.Write("Start: wersja " + ProgramVersion() + ", użytkownik " + user + ", uprawnienia administratora: " +
               elevated);
-}
-
-// Whether a CD-ROM drive holds the installer: the CD question is answered
-// Yes only then, so a drive with no disc does not stand in for the download.
-bool InstallerOnCd(TfrmMain& form, Platform& platform) {
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string root = std::string(1, letter) + ":\\";
-        if (platform.drives.DriveType(root) != drive::CdRom) continue;
-        std::string found;
-        form.FindInstaller(root, found);
-        if (!found.empty()) return true;
-    }
-    return false;
 }
 
 // Firebird's guardian reports running before it has started the server; the
@@ -199,7 +185,9 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
     logged.SetExpectedDigest(form.InstallerSha256);
     switch (command.mode) {
     case RunMode::Silent:
-        silent->installerOnCd = [&] { return InstallerOnCd(form, logged.platform()); };
+        // Yes to the CD question only when the CD search will find the
+        // installer, so a drive with no disc does not stand in for the download.
+        silent->installerOnCd = [&] { return form.InstallerOnCd(); };
         silent->openToLegacyClients = command.openToLegacyClients;
         form.UnattendedSwitches = silent->InstallerSwitches();
         form.InstallerBeforeSwitch = true;
@@ -211,10 +199,6 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
     }
 }
 
-// Nobody is there to answer a box in these ways: whatever escapes, from the
-// making of the form to the last part of the report, is logged and ends the
-// run with 1.
-bool Unattended(RunMode mode) { return mode == RunMode::Silent || mode == RunMode::Status || mode == RunMode::Summary; }
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, Platform& platform,

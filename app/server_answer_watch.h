@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/watch_forgotten.h"
 #include "common/server_answer.h"
 #include "platform/scan_network.h"
 #include "platform/tcp_listeners.h"
@@ -75,14 +76,4 @@ private:
     std::optional<Known> latest_;
 };
 
-// Forgets the answers when it is made and again when it ends, whichever way.
-class ServerAnswersForgotten {
-public:
-    explicit ServerAnswersForgotten(ServerAnswerWatch& watch) : watch_(watch) { watch_.Forget(); }
-    ~ServerAnswersForgotten() { watch_.Forget(); }
-    ServerAnswersForgotten(const ServerAnswersForgotten&) = delete;
-    ServerAnswersForgotten& operator=(const ServerAnswersForgotten&) = delete;
-
-private:
-    ServerAnswerWatch& watch_;
-};
+using ServerAnswersForgotten = WatchForgotten<ServerAnswerWatch>;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/server_switch.h"
+#include "common/letter_case.h"
 #include "common/paths.h"
 #include "installer/uWaiting.h"
 #include "server/folder_writers.h"
@@ -43,12 +44,7 @@ std::string WithoutTrailingBackslashes(std::string path) {
     return path;
 }
 
-std::string Folded(const std::string& path) {
-    std::string out = WithoutTrailingBackslashes(path);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string Folded(const std::string& path) { return AsciiLowered(WithoutTrailingBackslashes(path)); }
 
 // True when `inner` is `outer` itself or lies somewhere inside it.
 bool IsSameOrInside(const std::string& inner, const std::string& outer) {

@@ -1,9 +1,9 @@
 #include "app/silent_installer.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "app/program_run.h"
+#include "common/letter_case.h"
 
 namespace {
 // The installer's exit codes as its maker documents them.
@@ -21,11 +21,6 @@ std::string Meaning(std::uint32_t code) {
     case RestartNeededBeforeInstall: return "instalacji nie można wykonać przed ponownym uruchomieniem komputera";
     default: return "nieznany kod";
     }
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 std::string Trimmed(const std::string& s) {
@@ -48,7 +43,7 @@ bool SetupLogAsksForRestart(const std::string& setupLog) {
     while (start < setupLog.size()) {
         std::size_t end = setupLog.find('\n', start);
         if (end == std::string::npos) end = setupLog.size();
-        const std::string line = Lower(Trimmed(setupLog.substr(start, end - start)));
+        const std::string line = AsciiLowered(Trimmed(setupLog.substr(start, end - start)));
         const std::size_t question = line.rfind('?');
         if (line.find("restart") != std::string::npos && question != std::string::npos &&
             Trimmed(line.substr(question + 1)) == "yes")

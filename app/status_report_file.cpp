@@ -3,22 +3,16 @@
 #include "app/status_report_file.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "app/status_report.h"
+#include "common/letter_case.h"
 #include "platform/errors.h"
 #include "platform/whole_file_write.h"
 #include "summary/report_time.h"
 
 namespace {
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
 bool EndsWithJson(const std::string& path) {
-    return path.size() >= 5 && EqualsIgnoringCase(path.substr(path.size() - 5), ".json");
+    return path.size() >= 5 && EqualIgnoringAsciiCase(path.substr(path.size() - 5), ".json");
 }
 
 }  // namespace

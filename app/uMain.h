@@ -137,6 +137,7 @@ public:
 
     // The installer's acquisition, as the link runs it.
     void FindInstaller(const std::string& Dir, std::string& Found);
+    bool InstallerOnCd() { return installer_.InstallerOnCd(); }
     void GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port);
     void IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax);
     void IdHTTPWork(TWorkMode AWorkMode, std::int64_t AWorkCount);

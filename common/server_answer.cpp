@@ -1,8 +1,8 @@
 #include "common/server_answer.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "common/letter_case.h"
 #include "common/wire_handshake.h"
 
 namespace {
@@ -32,12 +32,6 @@ bool Sensible(const ConnectAnswer& a, const std::vector<std::uint8_t>& request) 
 
 bool HasCode(const ConnectAnswer& a, std::uint32_t code) {
     return std::find(a.errorCodes.begin(), a.errorCodes.end(), code) != a.errorCodes.end();
-}
-
-bool SameName(const std::string& a, const char* b) {
-    const std::string other(b);
-    return std::equal(a.begin(), a.end(), other.begin(), other.end(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // What the answer to a request of protocol 13 and later shows of the server.
@@ -73,7 +67,7 @@ std::optional<bool> ReadLegacyLogin(const TcpReply& reply) {
     const ConnectAnswer a = Parse(reply);
     if (a.state != ConnectAnswer::State::Whole || !Sensible(a, wire::LegacyLoginConnectRequest())) return std::nullopt;
     if (IsAccept(a) || a.operation == Operation::ContinueAuthentication) {
-        if (SameName(a.plugin, "Legacy_Auth")) return true;
+        if (EqualIgnoringAsciiCase(a.plugin, "Legacy_Auth")) return true;
         return std::nullopt;
     }
     if (a.operation == Operation::Response && HasCode(a, wire::NoMatchingAuthentication)) return false;

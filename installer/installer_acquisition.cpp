@@ -78,6 +78,23 @@ std::string InstallerAcquisition::GetTempDirectory() { return WithTrailingBacksl
 // search (a second copy could not take the name of the one held).
 InstallerAcquisition::SourceResult InstallerAcquisition::SearchCdDrives() {
     SourceResult result;
+    ForEachInstallerOnCd([&](const std::string& found) {
+        SourceResult copy = CheckedCopy(found);
+        if (copy.outcome == SourceOutcome::Refused) result.outcome = copy.outcome;
+        if (!copy.held) return false;
+        result = std::move(copy);
+        return true;
+    });
+    return result;
+}
+
+bool InstallerAcquisition::InstallerOnCd() {
+    return ForEachInstallerOnCd([](const std::string&) { return true; });
+}
+
+// The installer of each CD-ROM drive, A: to Z:, until `take` takes one; a
+// drive's search shows the waiting window and ends when the drive's time is up.
+bool InstallerAcquisition::ForEachInstallerOnCd(const std::function<bool(const std::string& found)>& take) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::string root = std::string(1, letter) + ":\\";
         if (platform_.drives.DriveType(root) != drive::CdRom) continue;
@@ -88,12 +105,9 @@ InstallerAcquisition::SourceResult InstallerAcquisition::SearchCdDrives() {
             FindInstaller(root, found);
             cdSearchEnds_.reset();
         }
-        if (found.empty() || !platform_.files.FileExists(found)) continue;
-        SourceResult copy = CheckedCopy(found);
-        if (copy.held) return copy;
-        if (copy.outcome == SourceOutcome::Refused) result.outcome = copy.outcome;
+        if (!found.empty() && platform_.files.FileExists(found) && take(found)) return true;
     }
-    return result;
+    return false;
 }
 
 bool InstallerAcquisition::CdSearchTimeUp() {

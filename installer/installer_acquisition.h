@@ -38,6 +38,8 @@ public:
     // started; none when no place has one. The places are tried and asked
     // about as the link does.
     std::unique_ptr<HeldFile> ObtainInstaller();
+    // Whether the CD search would find an installer on a CD-ROM drive.
+    bool InstallerOnCd();
     void FindInstaller(const std::string& Dir, std::string& Found);
     void GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port);
     void IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax);
@@ -79,6 +81,7 @@ private:
     SourceResult CheckedCopy(const std::string& source);
     void RemoveLeftover(const std::string& path);
     SourceResult SearchCdDrives();
+    bool ForEachInstallerOnCd(const std::function<bool(const std::string& found)>& take);
     bool CdSearchTimeUp();
     ProxyChoice ChooseProxy(const std::string& url);
     std::unique_ptr<HeldFile> DownloadInstaller();

@@ -1,8 +1,8 @@
 #include "installer/installer_acquisition.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "common/letter_case.h"
 #include "installer/uWaiting.h"
 #include "platform/errors.h"
 
@@ -47,17 +47,11 @@ private:
 };
 
 std::string ParentFolder(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 }  // namespace
 
-std::string ExpectedInstallerSha256() { return Lower(USTAWNIK_INSTALLER_SHA256); }
+std::string ExpectedInstallerSha256() { return AsciiLowered(USTAWNIK_INSTALLER_SHA256); }
 
-bool SameDigest(const std::string& a, const std::string& b) { return !a.empty() && Lower(a) == Lower(b); }
+bool SameDigest(const std::string& a, const std::string& b) { return !a.empty() && AsciiLowered(a) == AsciiLowered(b); }
 
 void InstallerAcquisition::IdHTTPWorkBegin(TWorkMode, std::int64_t AWorkCountMax) { FDownloadSize = AWorkCountMax; }
 

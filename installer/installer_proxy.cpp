@@ -2,6 +2,7 @@
 #include <cctype>
 #include <vector>
 
+#include "common/letter_case.h"
 #include "installer/installer.h"
 
 namespace {
@@ -10,12 +11,6 @@ std::string Trimmed(const std::string& s) {
     auto first = std::find_if_not(s.begin(), s.end(), blank);
     auto last = std::find_if_not(s.rbegin(), s.rend(), blank).base();
     return first < last ? std::string(first, last) : std::string();
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 // Entries are separated by semicolons or blanks, as Windows writes and reads them.
@@ -37,7 +32,7 @@ bool HostCharacter(unsigned char c) { return std::isalnum(c) || c == '-' || c ==
 
 // "host", "host:port", "[v6]:port", with an optional "http://" before it.
 std::optional<ProxyAddress> Address(std::string text) {
-    if (Lower(text.substr(0, 7)) == "http://") text.erase(0, 7);
+    if (AsciiLowered(text.substr(0, 7)) == "http://") text.erase(0, 7);
     ProxyAddress address;
     std::string port;
     if (!text.empty() && text[0] == '[') {
@@ -79,7 +74,7 @@ std::optional<ProxyAddress> ProxyForHttp(const std::string& proxyServer) {
         const auto equals = entry.find('=');
         if (equals == std::string::npos) {
             if (!forAll) forAll = entry;
-        } else if (Lower(entry.substr(0, equals)) == "http" && !forHttp) {
+        } else if (AsciiLowered(entry.substr(0, equals)) == "http" && !forHttp) {
             forHttp = entry.substr(equals + 1);
         }
     }
@@ -114,10 +109,10 @@ bool Matches(const std::string& pattern, const std::string& text) {
 }  // namespace
 
 bool BypassesProxy(const std::string& bypassList, const std::string& host) {
-    const std::string name = Lower(host);
+    const std::string name = AsciiLowered(host);
     if (name.empty()) return false;
     for (std::string entry : Entries(bypassList)) {
-        entry = Lower(entry);
+        entry = AsciiLowered(entry);
         if (entry == "<local>") {
             if (name.find('.') == std::string::npos && name.find(':') == std::string::npos) return true;
             continue;

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "common/letter_case.h"
 #include "platform/errors.h"
 
 namespace {
@@ -38,15 +39,6 @@ std::string RandomPart(Platform& platform) {
     return text;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithIgnoringCase(const std::string& text, const std::string& start) {
-    if (text.size() < start.size()) return false;
-    for (std::size_t i = 0; i < start.size(); ++i)
-        if (Lower(text[i]) != Lower(start[i])) return false;
-    return true;
-}
-
 bool AllDigits(const std::string& text) {
     if (text.empty()) return false;
     for (const char c : text)
@@ -71,11 +63,11 @@ void RemoveOwnLeftovers(Platform& platform, const std::string& target, const std
         // The wildcard also matches short names: each name is checked whole.
         platform.drives.ListEntries(target + ".*.tmp", [&](const FolderEntry& entry) {
             const std::string& name = entry.name;
-            if (entry.directory || name.size() <= start.size() + 4 || !StartsWithIgnoringCase(name, start) ||
-                !StartsWithIgnoringCase(name.substr(name.size() - 4), ".tmp"))
+            if (entry.directory || name.size() <= start.size() + 4 || !StartsWithIgnoringAsciiCase(name, start) ||
+                !StartsWithIgnoringAsciiCase(name.substr(name.size() - 4), ".tmp"))
                 return true;
             const std::string owner = name.substr(start.size(), name.size() - start.size() - 4);
-            const bool ours = StartsWithIgnoringCase(owner, computer + "-") || AllDigits(owner);
+            const bool ours = StartsWithIgnoringAsciiCase(owner, computer + "-") || AllDigits(owner);
             if (ours && entry.lastWriteUtc && now - *entry.lastWriteUtc > OldSeconds) left.push_back(folder + name);
             return true;
         });

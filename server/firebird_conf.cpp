@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/letter_case.h"
 #include "platform/errors.h"
 #include "server/folder_writers.h"
 
@@ -13,11 +14,6 @@ namespace {
 constexpr const char* Bom = "\xEF\xBB\xBF";
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
-
-bool SameText(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 std::string Trimmed(const std::string& s) {
     std::size_t b = 0, e = s.size();
@@ -90,7 +86,7 @@ bool IsCommentedDefault(const std::string& content, const std::string& key) {
     while (from < content.size() && Blank(content[from])) ++from;
     if (from >= content.size() || content[from] != '#') return false;
     const auto a = Assignment(content, from + 1);
-    return a && SameText(a->first, key);
+    return a && EqualIgnoringAsciiCase(a->first, key);
 }
 
 // The index of the last active line setting `key`, or of the last
@@ -102,7 +98,7 @@ std::optional<std::size_t> LastLine(const std::string& text, const std::vector<L
         const std::string content = Content(text, lines[i]);
         if (active) {
             const auto a = ActiveAssignment(content);
-            if (a && SameText(a->first, key)) found = i;
+            if (a && EqualIgnoringAsciiCase(a->first, key)) found = i;
         } else if (IsCommentedDefault(content, key)) {
             found = i;
         }
@@ -149,17 +145,18 @@ std::string WithPlugin(const std::string& list, const std::string& plugin) {
 
 bool ListsPlugin(const std::string& list, const std::string& plugin) {
     const std::vector<std::string> names = Plugins(list);
-    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, plugin); });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return EqualIgnoringAsciiCase(n, plugin); });
 }
 
 bool Settings::AllowsLegacyLogin() const { return ListsPlugin(authServer.value, "Legacy_Auth"); }
 bool Settings::HasLegacyUserManager() const { return ListsPlugin(userManager.value, "Legacy_UserManager"); }
-bool Settings::RequiresWireCrypt() const { return SameText(wireCrypt.value, "Required"); }
+bool Settings::RequiresWireCrypt() const { return EqualIgnoringAsciiCase(wireCrypt.value, "Required"); }
 
 std::string DefaultValue(int major, const std::string& key) {
-    if (SameText(key, WireCrypt)) return "Required";
-    if (SameText(key, AuthServer)) return major >= 4 ? "Srp256" : "Srp";
-    if (SameText(key, UserManager)) return "Srp";
+    if (EqualIgnoringAsciiCase(key, WireCrypt)) return "Required";
+    if (EqualIgnoringAsciiCase(key, AuthServer)) return major >= 4 ? "Srp256" : "Srp";
+    if (EqualIgnoringAsciiCase(key, UserManager)) return "Srp";
     return {};
 }
 
@@ -190,10 +187,10 @@ Settings ApplyDatabaseEntry(const std::string& databasesConf, const std::string&
             if (content[0] == '}') break;
             const auto a = ActiveAssignment(content);
             if (!a) continue;
-            Setting* target = SameText(a->first, WireCrypt)     ? &global.wireCrypt
-                              : SameText(a->first, AuthServer)  ? &global.authServer
-                              : SameText(a->first, UserManager) ? &global.userManager
-                              : SameText(a->first, DataTypeCompatibility) && global.dataTypeCompatibility
+            Setting* target = EqualIgnoringAsciiCase(a->first, WireCrypt)     ? &global.wireCrypt
+                              : EqualIgnoringAsciiCase(a->first, AuthServer)  ? &global.authServer
+                              : EqualIgnoringAsciiCase(a->first, UserManager) ? &global.userManager
+                              : EqualIgnoringAsciiCase(a->first, DataTypeCompatibility) && global.dataTypeCompatibility
                                   ? &*global.dataTypeCompatibility
                                   : nullptr;
             if (target) *target = {a->second, true};
@@ -205,7 +202,7 @@ Settings ApplyDatabaseEntry(const std::string& databasesConf, const std::string&
         }
         if (matched) break;  // the entry has no settings of its own
         const auto a = ActiveAssignment(content);
-        inEntry = a && (SameText(a->first, database) || SameText(a->second, database));
+        inEntry = a && (EqualIgnoringAsciiCase(a->first, database) || EqualIgnoringAsciiCase(a->second, database));
         matched = inEntry;
     }
     return global;

@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/letter_case.h"
 #include "server/firebird_conf.h"
 
 namespace {
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::string Trimmed(const std::string& s) {
     const auto blank = [](unsigned char c) { return c <= 32; };
     const auto first = std::find_if_not(s.begin(), s.end(), blank);
@@ -20,7 +16,7 @@ std::string Trimmed(const std::string& s) {
 
 // A folder's spelling for comparing: lower case, backslashes, none at the end.
 std::string Folded(std::string path) {
-    path = Lower(path);
+    path = AsciiLowered(path);
     std::replace(path.begin(), path.end(), '/', '\\');
     while (!path.empty() && path.back() == '\\') path.pop_back();
     return path;
@@ -34,7 +30,7 @@ UdfAccess Parsed(const std::string& value, bool fromDefault) {
     UdfAccess access;
     access.value = value;
     access.fromDefault = fromDefault;
-    const std::string lower = Lower(value);
+    const std::string lower = AsciiLowered(value);
     if (lower == "full") {
         access.kind = UdfAccess::Kind::Full;
     } else if (lower.rfind("restrict", 0) == 0 && (lower.size() == 8 || std::isspace(static_cast<unsigned char>(lower[8])))) {

@@ -56,8 +56,6 @@ int RunInteractive(TfrmMain& form, HINSTANCE instance, int showCommand) {
     return window.RunMessageLoop();
 }
 
-bool Unattended(RunMode mode) { return mode != RunMode::Window && mode != RunMode::Automatic; }
-
 // Nobody answers a box in the unattended ways: the system's own boxes (no
 // disc in a drive the search looks at, a crash's report) are turned off, and
 // a run that cannot go on ends with 1 instead of waiting for ever.

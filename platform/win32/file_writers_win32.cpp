@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/win32/files_win32.h"
+#include "platform/win32/process_token.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
@@ -41,15 +42,15 @@ AccountName Account(PSID sid) {
     return account;
 }
 
+// Empty when the program's own account cannot be read.
 std::string ProgramAccount() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return "";
-    unique_process token(raw);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size);
-    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return "";
-    return SidText(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
+    std::vector<BYTE> sid;
+    try {
+        sid = ProcessUserSid();
+    } catch (const PlatformError&) {
+        return "";
+    }
+    return SidText(sid.data());
 }
 }  // namespace
 

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/win32/process_token.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
@@ -31,28 +33,12 @@ constexpr ACCESS_MASK ChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE
                                        FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
                                        GENERIC_ALL | MAXIMUM_ALLOWED;
 
-[[noreturn]] void ThrowPathError(const std::string& what, const std::string& path, DWORD code) {
-    throw PlatformError(what + " \"" + path + "\". " + SystemMessage(code), code);
-}
-
 std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE type) {
     std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
     DWORD size = static_cast<DWORD>(sid.size());
     if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) ThrowLastError();
     sid.resize(size);
     return sid;
-}
-
-std::vector<BYTE> ProcessUserSid() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) ThrowLastError();
-    const unique_process token(raw);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size ? size : 1);
-    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) ThrowLastError();
-    const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-    return std::vector<BYTE>(static_cast<BYTE*>(sid), static_cast<BYTE*>(sid) + GetLengthSid(sid));
 }
 
 // The accounts trusted with what the folders hold.
@@ -117,9 +103,8 @@ bool OthersMayChange(PACL dacl, const Trusted& trusted) {
 DWORD ErrorOf(NTSTATUS status) { return RtlNtStatusToDosError(status); }
 
 void EnablePrivileges() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) return;
-    const unique_process token(raw);
+    unique_token token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put())) return;
     for (const wchar_t* name : {SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME, SE_BACKUP_NAME}) {
         TOKEN_PRIVILEGES privileges{};
         privileges.PrivilegeCount = 1;
@@ -197,19 +182,19 @@ public:
     }
 
     std::unique_ptr<HeldEntry> OpenChild(const std::string& name) override {
-        HANDLE child = nullptr;
+        unique_file child;
         const NTSTATUS status = Relative(name, FILE_OPEN, FILE_OPEN_REPARSE_POINT, nullptr, child);
         if (status == NameNotFound || status == DeletePending) return nullptr;
         if (status < 0) ThrowPathError("Nie można otworzyć", Child(name), ErrorOf(status));
-        return Make(child, Child(name));
+        return Make(std::move(child), Child(name));
     }
 
     std::unique_ptr<HeldEntry> CreateChildFolder(const std::string& name) override {
-        HANDLE child = nullptr;
+        unique_file child;
         const NTSTATUS status = Relative(name, FILE_CREATE, FILE_DIRECTORY_FILE, expected_->descriptor.get(), child);
         if (status == NameCollision) return nullptr;
         if (status < 0) ThrowPathError("Nie można utworzyć folderu", Child(name), ErrorOf(status));
-        return Make(child, Child(name));
+        return Make(std::move(child), Child(name));
     }
 
     void SetExpectedAccess() override {
@@ -256,15 +241,16 @@ public:
 private:
     std::string Child(const std::string& name) const { return path_ + "\\" + name; }
 
-    std::unique_ptr<HeldEntry> Make(HANDLE child, std::string path) const {
-        return std::make_unique<Win32Entry>(unique_file(child), std::move(path), trusted_, expected_);
+    std::unique_ptr<HeldEntry> Make(unique_file child, std::string path) const {
+        return std::make_unique<Win32Entry>(std::move(child), std::move(path), trusted_, expected_);
     }
 
     // One name, relative to this folder's handle: nothing above it is
     // looked up again, and with FILE_OPEN_REPARSE_POINT the entry itself is
-    // opened even when it is a link.
+    // opened even when it is a link. `opened` holds it only on success: the
+    // call's handle is not to be trusted otherwise.
     NTSTATUS Relative(const std::string& name, ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR security,
-                      HANDLE& out) const {
+                      unique_file& opened) const {
         const std::wstring wide = Widen(name);
         if (wide.empty() || wide.find_first_of(L"\\/") != std::wstring::npos || wide == L"." || wide == L"..")
             throw PlatformError("Nieprawidłowa nazwa \"" + name + "\" w folderze \"" + path_ + "\".");
@@ -275,12 +261,12 @@ private:
         OBJECT_ATTRIBUTES attributes{};
         InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, handle_.get(), security);
         IO_STATUS_BLOCK io{};
-        out = nullptr;
+        HANDLE handle = nullptr;
         const NTSTATUS status =
-            NtCreateFile(&out, EntryAccess, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+            NtCreateFile(&handle, EntryAccess, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, disposition,
                          options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, nullptr, 0);
-        if (status < 0) out = nullptr;
+        if (status >= 0) opened.reset(handle);
         return status;
     }
 

@@ -31,12 +31,8 @@ std::string Win32Hashing::FileSha256(const std::string& path) {
 }
 
 Sha256Stream::Sha256Stream() {
-    BCRYPT_ALG_HANDLE rawAlg = nullptr;
-    Check(BCryptOpenAlgorithmProvider(&rawAlg, BCRYPT_SHA256_ALGORITHM, nullptr, 0), "BCryptOpenAlgorithmProvider");
-    alg_.reset(rawAlg);
-    BCRYPT_HASH_HANDLE rawHash = nullptr;
-    Check(BCryptCreateHash(alg_.get(), &rawHash, nullptr, 0, nullptr, 0, 0), "BCryptCreateHash");
-    hash_.reset(rawHash);
+    Check(BCryptOpenAlgorithmProvider(alg_.put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0), "BCryptOpenAlgorithmProvider");
+    Check(BCryptCreateHash(alg_.get(), hash_.put(), nullptr, 0, nullptr, 0, 0), "BCryptCreateHash");
 }
 
 void Sha256Stream::Add(const void* bytes, unsigned long size) {

@@ -49,10 +49,11 @@ std::wstring ExtendedPath(const std::wstring& name) {
 }
 
 unique_process Duplicate(HANDLE process) {
-    HANDLE copy = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    unique_process copy;
+    if (!DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), copy.put(), 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
         ThrowLastError();
-    return unique_process(copy);
+    return copy;
 }
 
 using unique_job = unique_process;  // a job object closes as any kernel object

@@ -350,11 +350,10 @@ namespace {
 // A value of the user's Internet Settings, of any length; nothing when the
 // key or value is missing or is not text.
 std::optional<std::wstring> InternetSetting(const wchar_t* name) {
-    HKEY raw = nullptr;
+    unique_hkey key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
-                      KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS)
+                      KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
         return std::nullopt;
-    unique_hkey key(raw);
     for (;;) {
         DWORD type = 0, bytes = 0;
         if (RegQueryValueExW(key.get(), name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return std::nullopt;

@@ -44,15 +44,14 @@ private:
 }  // namespace
 
 LibraryLoadOutcome Win32LibraryLoader::TryLoadFromSystemFolder(const std::string& name) {
-    HMODULE loaded = nullptr;
+    unique_hmodule library;
     {
         const FloatingPointControlGuard keep;
         // Only the system folder, whatever the process's own search order
         // says: a library planted in the current folder or on PATH must never
         // run inside an elevated program.
-        loaded = LoadLibraryExW(Widen(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        library.reset(LoadLibraryExW(Widen(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     }
-    unique_hmodule library(loaded);
     return library ? LibraryLoadOutcome::Loaded : LibraryLoadOutcome::Failed;
 }
 

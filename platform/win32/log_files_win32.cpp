@@ -11,24 +11,26 @@
 
 #include "platform/errors.h"
 #include "platform/win32/folder_takeover.h"
+#include "platform/win32/process_token.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
 
 namespace {
-[[noreturn]] void ThrowPathError(const char* what, const std::string& path, DWORD code) {
-    throw PlatformError(std::string(what) + " \"" + path + "\". " + SystemMessage(code), code);
-}
+bool RunsAsLocalSystem() { return IsWellKnownSid(ProcessUserSid().data(), WinLocalSystemSid); }
 
-bool RunsAsLocalSystem() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) ThrowLastError();
-    const unique_file token(raw);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size ? size : 1);
-    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) ThrowLastError();
-    return IsWellKnownSid(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, WinLocalSystemSid);
+// Up to maxBytes from where the handle stands, fewer at the file's end.
+std::string ReadUpTo(HANDLE file, std::size_t maxBytes, const std::string& path) {
+    std::string bytes;
+    char buffer[64 * 1024];
+    while (bytes.size() < maxBytes) {
+        DWORD now = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, maxBytes - bytes.size()));
+        if (!ReadFile(file, buffer, wanted, &now, nullptr)) ThrowPathError("Błąd odczytu pliku", path, GetLastError());
+        if (now == 0) break;
+        bytes.append(buffer, now);
+    }
+    return bytes;
 }
 
 // Which file a handle holds: the volume and the file's number on it.
@@ -61,17 +63,7 @@ public:
         if (!file) ThrowPathError("Nie można otworzyć pliku", path_, GetLastError());
         if (!(IdentityOf(file.get(), path_) == identity_))
             ThrowPathError("Plik nie jest już plikiem utworzonym przez program", path_, ERROR_CANT_ACCESS_FILE);
-        std::string bytes;
-        char buffer[64 * 1024];
-        while (bytes.size() < maxBytes) {
-            DWORD now = 0;
-            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, maxBytes - bytes.size()));
-            if (!ReadFile(file.get(), buffer, wanted, &now, nullptr))
-                ThrowPathError("Błąd odczytu pliku", path_, GetLastError());
-            if (now == 0) break;
-            bytes.append(buffer, now);
-        }
-        return bytes;
+        return ReadUpTo(file.get(), maxBytes, path_);
     }
 
 private:
@@ -161,16 +153,7 @@ std::optional<std::string> Win32LogFiles::ReadStart(const std::string& path, std
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;
         ThrowPathError("Nie można otworzyć pliku", path, code);
     }
-    std::string bytes;
-    char buffer[64 * 1024];
-    while (bytes.size() < maxBytes) {
-        DWORD now = 0;
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, maxBytes - bytes.size()));
-        if (!ReadFile(file.get(), buffer, wanted, &now, nullptr)) ThrowPathError("Błąd odczytu pliku", path, GetLastError());
-        if (now == 0) break;
-        bytes.append(buffer, now);
-    }
-    return bytes;
+    return ReadUpTo(file.get(), maxBytes, path);
 }
 
 void Win32LogFiles::Rotate(const std::string& path, const std::string& older) {

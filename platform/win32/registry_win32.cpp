@@ -13,10 +13,9 @@ HKEY Hive(RootKey root) { return root == RootKey::LocalMachine ? HKEY_LOCAL_MACH
 
 std::optional<std::string> Win32Registry::ReadString(RootKey root, const std::string& key,
                                                      const std::string& valueName) {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(Hive(root), Widen(key).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
+    unique_hkey opened;
+    if (RegOpenKeyExW(Hive(root), Widen(key).c_str(), 0, KEY_READ, opened.put()) != ERROR_SUCCESS)
         return std::nullopt;
-    unique_hkey opened(raw);
 
     const std::wstring name = Widen(valueName);
     DWORD type = 0, size = 0;
@@ -36,19 +35,16 @@ std::optional<std::string> Win32Registry::ReadString(RootKey root, const std::st
 }
 
 bool Win32Registry::KeyExists(RootKey root, const std::string& key) {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(Hive(root), Widen(key).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
-    unique_hkey opened(raw);
-    return true;
+    unique_hkey opened;
+    return RegOpenKeyExW(Hive(root), Widen(key).c_str(), 0, KEY_READ, opened.put()) == ERROR_SUCCESS;
 }
 
 void Win32Registry::WriteString(RootKey root, const std::string& key, const std::string& valueName,
                                 const std::string& value) {
-    HKEY raw = nullptr;
+    unique_hkey opened;
     LONG rc = RegCreateKeyExW(Hive(root), Widen(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                              nullptr, &raw, nullptr);
+                              nullptr, opened.put(), nullptr);
     if (rc != ERROR_SUCCESS) ThrowSystemError(static_cast<DWORD>(rc));
-    unique_hkey opened(raw);
     const std::wstring data = Widen(value);
     rc = RegSetValueExW(opened.get(), Widen(valueName).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
@@ -60,10 +56,9 @@ void Win32Registry::WriteString(RootKey root, const std::string& key, const std:
 std::optional<std::vector<std::uint8_t>> Win32Registry::ReadRawValue(RootKey root, const std::string& key,
                                                                      const std::string& valueName,
                                                                      std::size_t bufferSize) {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(Hive(root), Widen(key).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
+    unique_hkey opened;
+    if (RegOpenKeyExW(Hive(root), Widen(key).c_str(), 0, KEY_READ, opened.put()) != ERROR_SUCCESS)
         return std::nullopt;
-    unique_hkey opened(raw);
     std::vector<std::uint8_t> data(bufferSize, 0);
     DWORD size = static_cast<DWORD>(data.size());
     if (RegQueryValueExA(opened.get(), valueName.c_str(), nullptr, nullptr, data.data(), &size) != ERROR_SUCCESS)

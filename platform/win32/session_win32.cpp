@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/win32/process_token.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
@@ -18,12 +19,6 @@ std::int64_t Ticks(const SYSTEMTIME& time) {
     FILETIME file{};
     SystemTimeToFileTime(&time, &file);
     return (static_cast<std::int64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
-}
-
-unique_file ProcessToken() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) ThrowLastError();
-    return unique_file(token);
 }
 
 void WriteAll(HANDLE handle, const std::string& bytes) {
@@ -77,22 +72,17 @@ LocalTime Win32Session::Now() {
 std::uint32_t Win32Session::ProcessId() { return GetCurrentProcessId(); }
 
 std::string Win32Session::UserName() {
-    const unique_file token = ProcessToken();
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size ? size : 1);
-    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) ThrowLastError();
-    const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+    std::vector<BYTE> sid = ProcessUserSid();
     wchar_t name[256], domain[256];
     DWORD nameSize = 256, domainSize = 256;
     SID_NAME_USE use{};
-    if (!LookupAccountSidW(nullptr, user->User.Sid, name, &nameSize, domain, &domainSize, &use)) ThrowLastError();
+    if (!LookupAccountSidW(nullptr, sid.data(), name, &nameSize, domain, &domainSize, &use)) ThrowLastError();
     const std::string account = Narrow(name);
     return domainSize ? Narrow(domain) + "\\" + account : account;
 }
 
 bool Win32Session::Elevated() {
-    const unique_file token = ProcessToken();
+    const unique_token token = OwnToken(TOKEN_QUERY);
     TOKEN_ELEVATION elevation{};
     DWORD size = sizeof(elevation);
     if (!GetTokenInformation(token.get(), TokenElevation, &elevation, size, &size)) ThrowLastError();

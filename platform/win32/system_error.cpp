@@ -25,3 +25,7 @@ std::string SystemMessage(DWORD code) {
 }
 
 void ThrowSystemError(DWORD code) { throw PlatformError(SystemMessage(code), code); }
+
+void ThrowPathError(const std::string& what, const std::string& path, DWORD code) {
+    throw PlatformError(what + " \"" + path + "\". " + SystemMessage(code), code);
+}

@@ -35,6 +35,14 @@ public:
         if (h_ != Traits::Invalid()) Traits::Close(h_);
         h_ = h;
     }
+    // For a call that gives its handle through a pointer: what was held is
+    // closed first, and what the call writes is owned from then on.
+    Type* put() {
+        reset();
+        return &h_;
+    }
+    // Ownership passes to the caller; nothing is closed.
+    [[nodiscard]] Type release() { return std::exchange(h_, Traits::Invalid()); }
 
 private:
     Type h_ = Traits::Invalid();
@@ -105,6 +113,7 @@ struct HashTraits {
 using unique_file = UniqueHandle<KernelHandleTraits>;
 using unique_process = UniqueHandle<NullableKernelHandleTraits>;  // a process or a thread
 using unique_event = UniqueHandle<NullableKernelHandleTraits>;
+using unique_token = UniqueHandle<NullableKernelHandleTraits>;  // an access token
 using unique_schandle = UniqueHandle<ServiceHandleTraits>;
 using unique_hkey = UniqueHandle<RegistryKeyTraits>;
 using unique_hmodule = UniqueHandle<LibraryTraits>;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/command_line.h"
 #include "app/program.h"
 
@@ -116,6 +118,16 @@ TEST(CommandLineSwitches, TheUnknownArgumentIsKeptForTheLogAndNamedInTheRefusal)
     EXPECT_EQ(ParseCommandLine({"/norestart"}).unknownArgument, "/norestart");
     const CommandLine refused = ParseCommandLine({"-SILENT", "/norestart"});
     EXPECT_NE(refused.invalidReason.find("\"/norestart\""), std::string::npos) << refused.invalidReason;
+}
+
+// Only the window and -AUTO's questions wait for somebody at the machine.
+TEST(CommandLineSwitches, EveryWayButTheWindowAndAutoIsUnattended) {
+    const std::pair<RunMode, bool> cases[] = {
+        {RunMode::Window, false},    {RunMode::Automatic, false}, {RunMode::Silent, true},
+        {RunMode::Status, true},     {RunMode::Summary, true},    {RunMode::ExitAtOnce, true},
+        {RunMode::InvalidArguments, true},
+    };
+    for (const auto& [mode, unattended] : cases) EXPECT_EQ(Unattended(mode), unattended) << static_cast<int>(mode);
 }
 
 // Wherever the old rule speaks, the new table agrees with it.

@@ -1,5 +1,7 @@
 #include "tests/app/installer_test_support.h"
 
+#include <map>
+
 using namespace installer_test;
 
 namespace {
@@ -228,6 +230,39 @@ TEST_F(InstallerFlow, FindInstallerTakesAFolderOfThatNameButDoesNotStartIt) {
     Answer({mb::IdYes});
     form.rUtlClick();
     EXPECT_TRUE(windows.startedPrograms.empty());
+}
+
+// The unattended run answers the CD question by the very search the answer
+// leads to: a drive of another kind, a folder of the installer's name, or a
+// disc whose installer lies past its drive's time holds no installer.
+TEST(InstallerOnCd, OnlyWhereTheCdSearchFindsOne) {
+    const struct {
+        const char* name;
+        std::map<char, unsigned> drives;
+        const char* file;
+        bool slowListings;  // 200 folders before the installer's, a second each
+        bool onCd;
+    } cases[] = {
+        {"no drives", {}, nullptr, false, false},
+        {"a CD with no installer", {{'E', 5}}, "E:\\readme.txt", false, false},
+        {"a CD at its root", {{'E', 5}}, "E:\\firebird-2.5.1.exe", false, true},
+        {"the second CD, deep", {{'D', 5}, {'E', 5}}, "E:\\a\\b\\firebird-2.5.1.exe", false, true},
+        {"a fixed drive", {{'E', 3}}, "E:\\firebird-2.5.1.exe", false, false},
+        {"a folder of that name", {{'E', 5}}, "E:\\firebird-2.5.1.exe\\x.txt", false, false},
+        {"past the drive's time", {{'E', 5}}, "E:\\zz\\firebird-2.5.1.exe", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallerWorld t;
+        t.windows.driveTypes = c.drives;
+        if (c.file) t.windows.AddFileInFolders(c.file);
+        if (c.slowListings) {
+            for (int i = 0; i < 200; ++i) t.windows.AddDirectory("E:\\f" + std::to_string(1000 + i));
+            t.windows.slowCalls["List"] = 1000;
+        }
+        EXPECT_EQ(t.form.InstallerOnCd(), c.onCd);
+        EXPECT_TRUE(t.windows.shownBoxes.empty());
+    }
 }
 
 // Host and port of the user's proxy for http://, whatever the form of the

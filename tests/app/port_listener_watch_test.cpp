@@ -76,6 +76,33 @@ TEST_F(Watch, AfterForgetThePassReadsAfresh) {
     EXPECT_EQ(Used(1), 3u);
 }
 
+// A change of the servers that fails half-way has changed them all the same:
+// the guard forgets on its way out, thrown through or not.
+TEST_F(Watch, TheGuardForgetsBeforeTheChangeAndAfterItWhicheverWayItEnds) {
+    EXPECT_EQ(Used(1), 1u);
+    Later();
+    EXPECT_EQ(Used(1), 1u);  // begins reading 2
+    {
+        const ListenerReadingsForgotten forgotten(watch);
+        tables.cameIn = 2;
+        EXPECT_EQ(Used(1), 3u);  // reading 2 began before the change
+        Later();
+        EXPECT_EQ(Used(1), 3u);  // begins reading 4, during the change
+        tables.cameIn = 4;
+    }
+    EXPECT_EQ(Used(1), 5u);
+    Later();
+    EXPECT_EQ(Used(1), 5u);  // begins reading 6
+    tables.cameIn = 6;
+    EXPECT_THROW(
+        {
+            const ListenerReadingsForgotten forgotten(watch);
+            throw PlatformError("Przełączenie przerwane", 5);
+        },
+        PlatformError);
+    EXPECT_EQ(Used(1), 7u);
+}
+
 TEST_F(Watch, AnUnreadableTableIsRaisedToEveryPassItServes) {
     tables.failing = true;
     EXPECT_THROW(watch.ForPass(0), PlatformError);

@@ -8,7 +8,7 @@
 
 #include "app/uMain.h"
 #include "server/folder_writers.h"
-#include "tests/support/switch_workstation.h"
+#include "tests/app/switch_form.h"
 
 using namespace workstation;
 
@@ -88,32 +88,19 @@ TEST(ServerFolderWriters, OnlyAdministratorsSystemTrustedInstallerAndTheProgramA
 TEST(ServerFolderWriters, NoServicesAreMadeOnAFolderUsersCanChange) {
     for (const FolderState& s : States) {
         SCOPED_TRACE(s.name);
-        SimulatedWindows w;
-        Platform p = w.platform();
-        InterBaseRunsFirebirdInstalled(w);
-        s.arrange(w);
-        TfrmMain f(p);
-        f.FormShow();
-        w.calls.clear();
-        w.boxAnswers = {mb::IdYes, mb::IdYes};
-        std::string error;
-        try {
-            f.SwitchServer(true);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        const bool created = std::any_of(w.calls.begin(), w.calls.end(),
-                                         [](const std::string& c) { return c.starts_with("CreateService"); });
+        SwitchForm t;
+        InterBaseRunsFirebirdInstalled(t.windows);
+        s.arrange(t.windows);
+        t.Shown({mb::IdYes, mb::IdYes});
+        const std::string error = t.SwitchError();
         if (s.path.empty()) {
             EXPECT_EQ(error, "");
-            EXPECT_TRUE(created);
+            EXPECT_TRUE(t.Called("CreateService"));
         } else {
             EXPECT_EQ(error, FolderText(s) + "\rŻadna usługa nie została zatrzymana ani usunięta.");
-            EXPECT_FALSE(created);
-            EXPECT_TRUE(std::none_of(w.calls.begin(), w.calls.end(), [](const std::string& c) {
-                return c.starts_with("StopService") || c.starts_with("DeleteService");
-            }));
-            EXPECT_EQ(w.services[InterBaseServer].state, ServiceState::Running);
+            EXPECT_FALSE(t.Called("CreateService"));
+            EXPECT_FALSE(t.Called("StopService") || t.Called("DeleteService"));
+            EXPECT_EQ(t.windows.services[InterBaseServer].state, ServiceState::Running);
         }
     }
 }

@@ -4,7 +4,7 @@
 
 #include "app/uMain.h"
 #include "platform/errors.h"
-#include "tests/support/switch_workstation.h"
+#include "tests/app/switch_form.h"
 
 using namespace workstation;
 
@@ -19,26 +19,8 @@ const std::string FirebirdWarning =
 const std::string GuardianCommand = "\"" + FirebirdDir + "\\Bin\\FBGuard.EXE\" -s";
 const std::string ServerCommand = "\"" + FirebirdDir + "\\Bin\\FBServer.EXE\" -s -g";
 
-struct Switch : ::testing::Test {
-    SimulatedWindows windows;
-    Platform platform = windows.platform();
-    std::unique_ptr<TfrmMain> form;
-
+struct Switch : ::testing::Test, SwitchForm {
     void SetUp() override { InterBaseRunsFirebirdInstalled(windows); }
-    TfrmMain& Shown() {
-        form = std::make_unique<TfrmMain>(platform);
-        form->FormShow();
-        form->cbSerwer.ItemIndex = 1;
-        windows.calls.clear();
-        windows.shownBoxes.clear();
-        return *form;
-    }
-    std::size_t IndexOf(const std::string& prefix) const {
-        auto it = std::find_if(windows.calls.begin(), windows.calls.end(),
-                               [&](const std::string& c) { return c.starts_with(prefix); });
-        return static_cast<std::size_t>(it - windows.calls.begin());
-    }
-    bool Called(const std::string& prefix) const { return IndexOf(prefix) < windows.calls.size(); }
 };
 
 TEST_F(Switch, InterBaseToFirebirdWithEveryStepInOrder) {
@@ -338,20 +320,12 @@ TEST_F(Switch, AFailedSwitchSaysWhatStoppedItAndLeavesNothingHalfDone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimulatedWindows w;
-        Platform p = w.platform();
+        SwitchForm t;
+        SimulatedWindows& w = t.windows;
         InterBaseRunsFirebirdInstalled(w);
-        TfrmMain f(p);
-        f.FormShow();
+        TfrmMain& f = t.Shown({mb::IdYes, mb::IdYes});
         c.prepare(w);
-        w.shownBoxes.clear();
-        w.boxAnswers = {mb::IdYes, mb::IdYes};
-        std::string text;
-        try {
-            f.SwitchServer(true);
-        } catch (const std::exception& e) {
-            text = e.what();
-        }
+        const std::string text = t.SwitchError();
         std::size_t at = 0;
         for (const auto& part : c.textParts) {
             const std::size_t found = text.find(part, at);

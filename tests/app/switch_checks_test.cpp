@@ -5,41 +5,16 @@
 #include <algorithm>
 
 #include "app/uMain.h"
-#include "tests/support/switch_workstation.h"
+#include "tests/app/switch_form.h"
 
 using namespace workstation;
 
 namespace {
 const std::string Success = "Aktywny serwer został zmieniony";
 
-struct SwitchChecks : ::testing::Test {
-    SimulatedWindows windows;
-    Platform platform = windows.platform();
-    std::unique_ptr<TfrmMain> form;
-
+struct SwitchChecks : ::testing::Test, SwitchForm {
     void SetUp() override { InterBaseRunsFirebirdInstalled(windows); }
-    TfrmMain& Shown() {
-        form = std::make_unique<TfrmMain>(platform);
-        form->FormShow();
-        form->cbSerwer.ItemIndex = 1;
-        windows.calls.clear();
-        windows.shownBoxes.clear();
-        windows.boxAnswers = {mb::IdYes, mb::IdYes};
-        return *form;
-    }
-    // The switch's error text; empty when it succeeded.
-    std::string SwitchError() {
-        try {
-            form->SwitchServer(true);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return {};
-    }
-    bool Called(const std::string& prefix) const {
-        return std::any_of(windows.calls.begin(), windows.calls.end(),
-                           [&](const std::string& c) { return c.starts_with(prefix); });
-    }
+    TfrmMain& Shown() { return SwitchForm::Shown({mb::IdYes, mb::IdYes}); }
     bool SuccessTold() const {
         return std::any_of(windows.shownBoxes.begin(), windows.shownBoxes.end(),
                            [](const auto& b) { return b.text == Success; });
@@ -73,27 +48,15 @@ TEST_F(SwitchChecks, AFailedCheckRemovesNothingAndSaysWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimulatedWindows w;
-        Platform p = w.platform();
+        SwitchForm t;
+        SimulatedWindows& w = t.windows;
         InterBaseRunsFirebirdInstalled(w);
-        TfrmMain f(p);
-        f.FormShow();
+        t.Shown({mb::IdYes});
         c.prepare(w);
-        w.calls.clear();
-        w.shownBoxes.clear();
-        w.boxAnswers = {mb::IdYes};
-        std::string error;
-        try {
-            f.SwitchServer(true);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(t.SwitchError(), c.error);
         for (const char* change : {"StopService", "DeleteService", "CreateService", "PostClose", "WriteString",
                                    "RenameDirectory", "CopyFile"})
-            EXPECT_TRUE(std::none_of(w.calls.begin(), w.calls.end(),
-                                     [&](const std::string& call) { return call.starts_with(change); }))
-                << change;
+            EXPECT_FALSE(t.Called(change)) << change;
         EXPECT_EQ(w.services[InterBaseServer].state, ServiceState::Running);
         EXPECT_TRUE(std::none_of(w.shownBoxes.begin(), w.shownBoxes.end(),
                                  [](const auto& box) { return box.text == Success; }));

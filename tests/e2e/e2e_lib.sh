@@ -58,6 +58,24 @@ wait_exit() {
     wait "$pid" || exit_status=$?
 }
 
+# firewall_standin FIXTURES: the project's stand-in firewall objects in place
+# of Wine's (which cannot add a port), through the script's own `quiet`, so
+# that a script whose Wine runs in a network namespace registers them there.
+firewall_standin() {
+    local dll="Z:${1//\//\\}\\firewall_standin.dll" clsid
+    for clsid in '{304CE942-6E39-40D8-943A-B913C40C9CD4}' '{0CA545C6-37AD-4A6C-BF92-9F7610067EF5}'; do
+        quiet reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$dll" /f
+    done
+}
+
+# firewall ENABLED PORTS...: the stand-in's state; a port is PROTOCOL:PORT.
+firewall() {
+    local enabled=$1
+    shift
+    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Enabled /t REG_DWORD /d "$enabled" /f
+    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Ports /t REG_MULTI_SZ /d "$(IFS='|'; echo "$*")" /s '|' /f
+}
+
 # Error boxes that this Wine raises in the program and Windows does not, by
 # their texts: none now. (Wine's firewall objects list no open ports, E_NOTIMPL;
 # the window shows that in its firewall group instead of a box.)

@@ -73,12 +73,8 @@ cp -a "$base_prefix" "$WINEPREFIX"
 rm -f "$WINEPREFIX"/.update-timestamp 2>/dev/null || true
 wine_in() { in_host "$scanner" "$wine" "$@"; }
 quiet() { wine_in "$@" >/dev/null 2>&1 </dev/null; }
-dll="Z:${fixtures//\//\\}\\firewall_standin.dll"
-for clsid in '{304CE942-6E39-40D8-943A-B913C40C9CD4}' '{0CA545C6-37AD-4A6C-BF92-9F7610067EF5}'; do
-    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$dll" /f
-done
-quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Enabled /t REG_DWORD /d 0xffff /f
-quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Ports /t REG_MULTI_SZ /d 6:3050 /f
+firewall_standin "$fixtures"
+firewall 0xffff 6:3050
 # Every Wine process of this test runs in the scanner's namespace.
 wintool() { wine_in "$wintool_exe" "$@" >"$work/wintool.out" 2>"$work/wintool.err" </dev/null; }
 known_wine_errors=()

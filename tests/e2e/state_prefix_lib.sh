@@ -5,8 +5,6 @@
 fixtures=${1:?fixtures folder}
 wineserver=${USTAWNIK_WINESERVER:-/usr/lib/wine/wineserver}
 base_prefix=$WINEPREFIX
-fw_mgr='{304CE942-6E39-40D8-943A-B913C40C9CD4}'
-fw_open_port='{0CA545C6-37AD-4A6C-BF92-9F7610067EF5}'
 
 dos_path() { printf 'Z:%s' "${1//\//\\}"; }
 quiet() { "$wine" "$@" >/dev/null 2>&1 </dev/null; }
@@ -29,18 +27,7 @@ fresh_prefix() {
     rm -rf "$WINEPREFIX"
     cp -a "$base_prefix" "$WINEPREFIX"
     quiet "$fixtures/FBServer.EXE" -a -t 0
-    local dll
-    dll=$(dos_path "$fixtures/firewall_standin.dll")
-    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_mgr\\InprocServer32" /ve /d "$dll" /f
-    quiet reg add "HKLM\\Software\\Classes\\CLSID\\$fw_open_port\\InprocServer32" /ve /d "$dll" /f
-}
-
-# firewall ENABLED PORTS...: the stand-in's state; a port is PROTOCOL:PORT.
-firewall() {
-    local enabled=$1
-    shift
-    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Enabled /t REG_DWORD /d "$enabled" /f
-    quiet reg add 'HKCU\Software\UstawnikTest\Firewall' /v Ports /t REG_MULTI_SZ /d "$(IFS='|'; echo "$*")" /s '|' /f
+    firewall_standin "$fixtures"
 }
 
 wait_running() {  # wait_running STATE SERVICE

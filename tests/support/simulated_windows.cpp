@@ -1,10 +1,10 @@
 #include "tests/support/simulated_windows.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <thread>
 
+#include "common/letter_case.h"
 #include "platform/errors.h"
 
 namespace {
@@ -43,7 +43,7 @@ std::string SimulatedWindows::Fold(const std::string& s) {
             ++i;
             continue;
         }
-        out += static_cast<char>(std::tolower(c));
+        out += AsciiLower(static_cast<char>(c));
     }
     return out;
 }

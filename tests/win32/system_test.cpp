@@ -7,9 +7,11 @@
 #include <chrono>
 #include <memory>
 #include <regex>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/win32/win32_platform.h"
+#include "platform/win32/process_token.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
 #include "server/uInfo.h"
@@ -59,6 +61,60 @@ TEST_F(SystemTest, AnExclusiveOpenFailsWhileAnyoneHoldsTheFile) {
     const std::wstring file = folder.Create(L"released.dll");
     Hold(file, GENERIC_READ, 0).reset();
     EXPECT_FALSE(platform.files.OpenExclusiveFails(Utf8(file)));
+}
+
+bool StillOpen(HANDLE handle) {
+    DWORD flags = 0;
+    return GetHandleInformation(handle, &flags) != FALSE;
+}
+
+// put() closes what was held before the call writes its handle, which is
+// then owned as one given to the constructor; release() lets go of one
+// without closing it. (A closed handle's value is soon given out again: it
+// proves nothing once a new handle has been made.)
+TEST_F(SystemTest, PutClosesWhatWasHeldAndReleaseClosesNothing) {
+    TempFolder folder;
+    const std::wstring file = folder.Create(L"held.dll");
+    unique_file held = Hold(file, GENERIC_READ, 0);
+    ASSERT_TRUE(platform.files.OpenExclusiveFails(Utf8(file)));
+    const HANDLE* slot = held.put();
+    EXPECT_EQ(*slot, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(held);
+    EXPECT_FALSE(platform.files.OpenExclusiveFails(Utf8(file)));
+
+    unique_event event;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), event.put(), 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    ASSERT_TRUE(event);
+    const HANDLE owned = event.get();
+    event.reset();
+    EXPECT_FALSE(StillOpen(owned));
+
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), event.put(), 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    const HANDLE released = event.get();
+    EXPECT_EQ(event.release(), released);
+    EXPECT_FALSE(event);
+    event.reset();
+    EXPECT_TRUE(StillOpen(released));
+    unique_process(released).reset();
+    EXPECT_FALSE(StillOpen(released));
+
+    unique_hkey key;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Ustawnik\\no such key", 0, KEY_READ, key.put()),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(key);
+}
+
+// The account the program runs as, read once from its token for the user's
+// name, the log's temporary folder and the writers of a server's folder.
+TEST_F(SystemTest, TheProgramsOwnAccountComesFromItsToken) {
+    std::vector<BYTE> sid = ProcessUserSid();
+    ASSERT_TRUE(IsValidSid(sid.data()));
+    EXPECT_EQ(GetLengthSid(sid.data()), sid.size());
+    EXPECT_FALSE(IsWellKnownSid(sid.data(), WinLocalSystemSid));
+    EXPECT_FALSE(platform.session.UserName().empty());
+    EXPECT_TRUE(OwnToken(TOKEN_QUERY));
 }
 
 TEST_F(SystemTest, FilesAndFoldersAreToldApart) {
