@@ -1,18 +1,18 @@
 #include "netscan/scan_hosts.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "netscan/scan_range.h"
 
 TCompInfo* ScanHosts::Find(const std::string& IP) {
-    const auto found = byAddress_.find(IP);
-    return found == byAddress_.end() ? nullptr : &records_[found->second];
+    const auto found = std::find_if(records_.begin(), records_.end(), [&](const TCompInfo& r) { return r.IP == IP; });
+    return found == records_.end() ? nullptr : &*found;
 }
 
 void ScanHosts::Replied(const TCompInfo& replied) {
     TCompInfo* known = Find(replied.IP);
     if (!known) {
-        byAddress_.emplace(replied.IP, records_.size());
         records_.push_back(replied);
         return;
     }
@@ -32,7 +32,6 @@ void ScanHosts::Accepted(const std::string& IP) {
     TCompInfo server;
     server.IP = IP;
     server.Instance = "OK";
-    byAddress_.emplace(IP, records_.size());
     records_.push_back(std::move(server));
 }
 

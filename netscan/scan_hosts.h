@@ -1,8 +1,6 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "netscan/TCompInfo.h"
@@ -26,5 +24,4 @@ public:
 private:
     TCompInfo* Find(const std::string& IP);
     std::vector<TCompInfo> records_;
-    std::unordered_map<std::string, std::size_t> byAddress_;
 };

@@ -73,10 +73,7 @@ public:
 
     // The hosts the last scan handed over.
     std::vector<TCompInfo> Computers() const { return FComputers; }
-    // True while a worker may still need the dialog's thread.
     bool WorkerNeedsDialog() const { return engine_.NeedsDialog(); }
-    // Stops the running scan and waits for its worker; the caller must keep
-    // serving the dialog's thread until WorkerNeedsDialog() is false.
     void JoinWorker() { engine_.Join(); }
 
 private:
