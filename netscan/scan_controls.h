@@ -1,8 +1,8 @@
 #pragma once
-#include <array>
 #include <string>
 #include <vector>
 
+#include "netscan/scan_columns.h"
 #include "view/controls.h"
 
 // The scan dialog's controls beyond the main window's kinds.
@@ -22,10 +22,10 @@ struct TGridColumn {
 };
 
 // The host list: rows of texts, one per column of the table view.
-inline constexpr std::size_t GridColumnCount = 7;
-using TGridRow = std::array<std::string, GridColumnCount>;
+using TGridRow = ScanRow;
 
 struct TGridView : TControl {
+    std::vector<TGridColumn> Columns;  // those of ScanColumns, in its order
     std::vector<TGridRow> Rows;
     int FocusedRow = -1;  // -1: none
 };

@@ -20,6 +20,12 @@ declare -A may=(
 )
 # What app/ may take from netscan/: the dialog's entry point and its window.
 app_netscan="netscan/uQelFoNetScan.h netscan/win32/net_scan_dialog.h"
+# Inside netscan/, the scanning engine knows nothing of the dialog that shows
+# it: its files include none of the dialog's (its form, controls, columns,
+# layout, window).
+netscan_engine="netscan/TCompInfo netscan/nbstat_codec netscan/probe_plan netscan/scan_engine"
+netscan_engine+=" netscan/scan_hosts netscan/scan_range netscan/scan_worker netscan/sweep_pacing"
+netscan_dialog="netscan/uQelFoNetScan.h netscan/scan_controls.h netscan/scan_columns.h netscan/scan_layout.h"
 
 broken=0
 checked=0
@@ -30,6 +36,12 @@ while IFS= read -r file; do
     while IFS= read -r target; do
         to=${target%%/*}
         [ -n "${may[$to]+set}" ] || continue   # a system or library header
+        if [[ " $netscan_engine " == *" ${file%.*} "* ]] &&
+            [[ " $netscan_dialog " == *" $target "* || $target == netscan/win32/* ]]; then
+            echo "$file includes $target: the scanning engine may not include the dialog"
+            broken=$((broken + 1))
+            continue
+        fi
         case " ${may[$room]} " in *" $to "*) continue ;; esac
         if [ "$room" = app ] && [[ " $app_netscan " == *" $target "* ]]; then continue; fi
         echo "$file includes $target: $room/ may not include $to/"

@@ -53,10 +53,6 @@ std::string CaptionOf(const TQelFoNetScan& f, ScanControl c) {
     default: return {};
     }
 }
-
-std::vector<const TGridColumn*> ColumnsOf(const TQelFoNetScan& f) {
-    return {&f.gvcIP, &f.gvcNazwa, &f.gvcOpis, &f.gvcGrupa, &f.gvcMAC, &f.gvcInstancja, &f.gvcSerwer};
-}
 }  // namespace
 
 NetScanDialog::NetScanDialog(TQelFoNetScan& form, MessageBoxes& messages) : form_(form), messages_(messages) {}
@@ -358,21 +354,21 @@ void NetScanDialog::Push() {
 
 void NetScanDialog::PushGrid() {
     const HWND list = Control(ScanControl::grid);
-    const auto columns = ColumnsOf(form_);
+    const std::vector<TGridColumn>& columns = form_.gtvComputers.Columns;
     std::vector<bool> visible;
-    for (const TGridColumn* c : columns) visible.push_back(c->Visible);
+    for (const TGridColumn& c : columns) visible.push_back(c.Visible);
     if (shown_.columns != visible) {
         SendMessageW(list, WM_SETREDRAW, FALSE, 0);
         while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
         }
         int at = 0;
-        for (const TGridColumn* c : columns) {
-            if (!c->Visible) continue;
-            std::wstring caption = Widen(c->Caption);
+        for (const TGridColumn& c : columns) {
+            if (!c.Visible) continue;
+            std::wstring caption = Widen(c.Caption);
             LVCOLUMNW column{};
             column.mask = LVCF_TEXT | LVCF_WIDTH;
             column.pszText = caption.data();
-            column.cx = ScaleForDpi(c->Width, dpi_);
+            column.cx = ScaleForDpi(c.Width, dpi_);
             SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(&column));
         }
         shown_.columns = visible;
@@ -386,7 +382,7 @@ void NetScanDialog::PushGrid() {
         int row = 0;
         for (const TGridRow& cells : form_.gtvComputers.Rows) {
             int sub = 0;
-            for (std::size_t col = 0; col < GridColumnCount; ++col) {
+            for (std::size_t col = 0; col < cells.size() && col < visible.size(); ++col) {
                 if (!visible[col]) continue;
                 std::wstring text = Widen(cells[col]);
                 LVITEMW item{};
@@ -428,13 +424,13 @@ void NetScanDialog::FitColumns() {
     const auto textWidth = [&](const std::string& text) {
         return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(Widen(text).c_str())));
     };
-    const auto columns = ColumnsOf(form_);
+    const std::vector<TGridColumn>& columns = form_.gtvComputers.Columns;
     std::vector<int> design, minimums;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (!columns[c]->Visible) continue;
-        int widest = textWidth(columns[c]->Caption);
+        if (!columns[c].Visible) continue;
+        int widest = textWidth(columns[c].Caption);
         for (const TGridRow& row : form_.gtvComputers.Rows) widest = std::max(widest, textWidth(row[c]));
-        design.push_back(columns[c]->Width);
+        design.push_back(columns[c].Width);
         minimums.push_back(widest + ScaleForDpi(14, dpi_));
     }
     RECT client;

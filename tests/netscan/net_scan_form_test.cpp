@@ -57,7 +57,7 @@ struct ScanDialog : ::testing::Test {
     }
     std::vector<std::string> ShownIPs() {
         std::vector<std::string> ips;
-        for (const auto& row : form.gtvComputers.Rows) ips.push_back(row[0]);
+        for (const auto& row : form.gtvComputers.Rows) ips.push_back(Cell(row, ScanColumnId::IP));
         return ips;
     }
     // Every address the probe tried, sorted as text.
@@ -141,26 +141,30 @@ TEST_F(ScanDialog, CheckBoxesWidenTheListAndShowTheDetailsColumns) {
     Responder("198.51.100.10", true, "DZIESIEC");
     Responder("198.51.100.100", false, "STO");
     ShowAndWait();
-    EXPECT_FALSE(form.gvcOpis.Visible);
-    EXPECT_FALSE(form.gvcGrupa.Visible);
-    EXPECT_FALSE(form.gvcMAC.Visible);
+    const auto detailsShown = [&] {
+        std::vector<bool> shown;
+        for (const ScanColumnId id : {ScanColumnId::Opis, ScanColumnId::Grupa, ScanColumnId::MAC})
+            shown.push_back(form.Column(id).Visible);
+        return shown;
+    };
+    EXPECT_EQ(detailsShown(), std::vector<bool>(3, false));
     EXPECT_EQ(ShownIPs(), std::vector<std::string>{"198.51.100.10"});
 
     form.cbAllComp.Checked = true;
     form.cbAllCompClick();
     // Sorted as text: .10 and .100 before .2.
     EXPECT_EQ(ShownIPs(), (std::vector<std::string>{"198.51.100.10", "198.51.100.100", "198.51.100.2"}));
-    EXPECT_EQ(form.gtvComputers.Rows[2][5], "");
+    EXPECT_EQ(Cell(form.gtvComputers.Rows[2], ScanColumnId::Instancja), "");
     EXPECT_EQ(form.CountShownComputers(true), 3);
     EXPECT_EQ(form.CountShownComputers(false), 1);
 
     form.cbDetails.Checked = true;
     form.cbAllCompClick();
-    EXPECT_TRUE(form.gvcOpis.Visible && form.gvcGrupa.Visible && form.gvcMAC.Visible);
+    EXPECT_EQ(detailsShown(), std::vector<bool>(3, true));
     EXPECT_EQ(form.gtvComputers.Rows.size(), 3u);
     form.cbDetails.Checked = false;
     form.cbAllCompClick();
-    EXPECT_FALSE(form.gvcOpis.Visible || form.gvcGrupa.Visible || form.gvcMAC.Visible);
+    EXPECT_EQ(detailsShown(), std::vector<bool>(3, false));
     EXPECT_EQ(form.gtvComputers.Rows.size(), 3u);
 }
 
@@ -476,11 +480,12 @@ TEST(ScanDialogSilentServers, AreListedWithinTheRangeUntilAStopOrClose) {
                 f.cbAllCompClick();
                 std::vector<std::string> shown;
                 for (const auto& row : f.gtvComputers.Rows) {
-                    shown.push_back(row[0]);
-                    if (row[0] != s + "10" && row[0] != s + "40") {
+                    const std::string& ip = Cell(row, ScanColumnId::IP);
+                    shown.push_back(ip);
+                    if (ip != s + "10" && ip != s + "40") {
                         // A stop ends the exchanges before they begin: nothing is guessed.
                         const bool stopped = c.stopAfterQuery != 0 || c.stopAfterBatch != 0;
-                        EXPECT_EQ(row, (TGridRow{row[0], "", "", "", "", "OK", stopped ? "" : "nie odpowiada"}));
+                        EXPECT_EQ(row, (TGridRow{ip, "", "", "", "", "OK", stopped ? "" : "nie odpowiada"}));
                     }
                 }
                 EXPECT_EQ(shown, everyComputer ? c.all : c.servers);
@@ -519,9 +524,9 @@ TEST(ScanDialogSilentServers, ALateReplyAndAnAcceptedConnectionAreOneRow) {
         net.dialog.Run([&] { f.FormShow(); });
         ASSERT_TRUE(net.WaitForScan(f));
         ASSERT_EQ(f.gtvComputers.Rows.size(), 1u);
-        EXPECT_EQ(f.gtvComputers.Rows[0][0], "198.51.100.30");
-        EXPECT_EQ(f.gtvComputers.Rows[0][1], "SPOZNIONY");
-        EXPECT_EQ(f.gtvComputers.Rows[0][5], "OK");
+        EXPECT_EQ(Cell(f.gtvComputers.Rows[0], ScanColumnId::IP), "198.51.100.30");
+        EXPECT_EQ(Cell(f.gtvComputers.Rows[0], ScanColumnId::Nazwa), "SPOZNIONY");
+        EXPECT_EQ(Cell(f.gtvComputers.Rows[0], ScanColumnId::Instancja), "OK");
         EXPECT_EQ(f.Computers().size(), 1u);
         net.dialog.Run([&] { f.FormClose(); });
         f.FormDestroy();
@@ -559,7 +564,11 @@ TEST_F(ShowNetScanCall, ServerTextFollowsTheInstance) {
                                          std::pair{"SQLEXPRESS", "HOST\\SQLEXPRESS"}}) {
         const std::string instance = given;
         windows.network.modal = [&](TQelFoNetScan& form) {
-            form.gtvComputers.Rows = {TGridRow{"198.51.100.4", "HOST", "", "", "", instance}};
+            TCompInfo host;
+            host.IP = "198.51.100.4";
+            host.Name = "HOST";
+            host.Instance = instance;
+            form.gtvComputers.Rows = {RowOf(host)};
             form.gtvComputers.FocusedRow = 0;
             form.btnOKClick();
             return form.ModalResult;

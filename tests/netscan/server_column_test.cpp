@@ -62,7 +62,8 @@ struct ServerColumn : ::testing::Test {
     }
     std::map<std::string, std::string> Column() {
         std::map<std::string, std::string> shown;
-        for (const auto& row : form.gtvComputers.Rows) shown[row[0]] = row[6];
+        for (const auto& row : form.gtvComputers.Rows)
+            shown[Cell(row, ScanColumnId::IP)] = Cell(row, ScanColumnId::Serwer);
         return shown;
     }
 };
@@ -85,7 +86,7 @@ TEST_F(ServerColumn, ShowsWhatAnswersOnEveryHostThatAccepted) {
                             {s + "30", "inna usługa"},
                         }));
     // "OK" under "Instancja" stays as it was.
-    for (const auto& row : form.gtvComputers.Rows) EXPECT_EQ(row[5], "OK");
+    for (const auto& row : form.gtvComputers.Rows) EXPECT_EQ(Cell(row, ScanColumnId::Instancja), "OK");
     // Only the hosts that accepted are asked, each with the three requests, within the bound.
     std::multiset<std::string> asked;
     for (const auto& batch : net.exchangeBatches) asked.insert(batch.begin(), batch.end());
@@ -137,7 +138,7 @@ TEST_F(ServerColumn, StopAndCloseEndTheExchangesAtOnceWithNothingGuessed) {
         const auto ended = Clock::now();
         stopper.join();
         EXPECT_LT(ended - stopped, std::chrono::milliseconds(250));
-        for (const auto& row : f.gtvComputers.Rows) EXPECT_EQ(row[6], "");
+        for (const auto& row : f.gtvComputers.Rows) EXPECT_EQ(Cell(row, ScanColumnId::Serwer), "");
         w.network.dialog.Run([&] { f.FormClose(); });
         f.FormDestroy();
     }
