@@ -11,7 +11,7 @@
 #include "app/silent_platform.h"
 #include "app/status_report.h"
 #include "app/status_report_file.h"
-#include "app/status_report_json.h"
+#include "report/status_report_json.h"
 #include "app/summary_run.h"
 #include "app/windows_version.h"
 #include "summary/report_time.h"

@@ -29,7 +29,7 @@ public:
     void Document() {
         SkipBom();
         Token t = Next();
-        Value(t, 0);
+        ReadValue(t, 0);
         t = Next();
         if (t != Token::End) Unexpected();
     }
@@ -289,7 +289,7 @@ private:
         d_.nodes_[Add(JsonKind::Number)].number = value;
     }
 
-    void Value(Token t, int depth) {
+    void ReadValue(Token t, int depth) {
         switch (t) {
         case Token::Null: Add(JsonKind::Null); break;
         case Token::True: d_.nodes_[Add(JsonKind::Boolean)].integer = 1; break;
@@ -302,8 +302,8 @@ private:
             d_.nodes_[i].decoded = stringDecoded_;
             break;
         }
-        case Token::BeginArray: Array(depth + 1); return;
-        case Token::BeginObject: Object(depth + 1); return;
+        case Token::BeginArray: ReadArray(depth + 1); return;
+        case Token::BeginObject: ReadObject(depth + 1); return;
         default: Unexpected();
         }
         d_.nodes_.back().next = static_cast<std::uint32_t>(d_.nodes_.size());
@@ -313,14 +313,14 @@ private:
         if (depth > maxDepth_) throw JsonError(JsonError::Reason::TooDeep, read_);
     }
 
-    void Array(int depth) {
+    void ReadArray(int depth) {
         Deeper(depth);
         const std::uint32_t self = Add(JsonKind::Array);
         std::uint32_t size = 0;
         Token t = Next();
         if (t != Token::EndArray) {
             for (;;) {
-                Value(t, depth);
+                ReadValue(t, depth);
                 ++size;
                 t = Next();
                 if (t == Token::EndArray) break;
@@ -331,7 +331,7 @@ private:
         Close(self, size);
     }
 
-    void Object(int depth) {
+    void ReadObject(int depth) {
         Deeper(depth);
         const std::uint32_t self = Add(JsonKind::Object);
         std::uint32_t size = 0;
@@ -349,7 +349,7 @@ private:
                 nameBegin_ = nameBegin;
                 nameLength_ = nameLength;
                 nameDecoded_ = nameDecoded;
-                Value(t, depth);
+                ReadValue(t, depth);
                 ++size;
                 t = Next();
                 if (t == Token::EndObject) break;

@@ -15,8 +15,9 @@ declare -A may=(
     [firewall]="common platform firewall"
     [installer]="common platform resources view installer"
     [netscan]="common platform resources view netscan"
-    [summary]="common platform summary"
-    [app]="common platform resources view server firewall installer summary app"
+    [report]="common platform server report"
+    [summary]="common platform report summary"
+    [app]="common platform resources view server firewall installer summary report app"
 )
 # What app/ may take from netscan/: the dialog's entry point and its window.
 app_netscan="netscan/uQelFoNetScan.h netscan/win32/net_scan_dialog.h"

@@ -17,8 +17,9 @@ declare -A may=(
     [firewall]="common platform firewall"
     [installer]="common platform view installer"
     [netscan]="common platform view netscan"
-    [summary]="common platform summary"
-    [app]="common platform view server firewall installer netscan summary app"
+    [report]="common platform server report"
+    [summary]="common platform report summary"
+    [app]="common platform view server firewall installer netscan summary report app"
 )
 declare -A library
 for pair in "$@"; do library[${pair%%=*}]=${pair#*=}; done

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "report/report_schema.h"
+
 // One workstation's report as the summary reads it back: what the page and
 // the sheet show, whichever schema wrote it. Texts are UTF-8 as the report
 // had them; a field missing or of another type reads as unknown.
@@ -61,8 +63,6 @@ struct FleetReport {
     std::optional<std::int64_t> exitCode;  // of the run that wrote it, when known
 };
 
-// The newest schema this program writes and reads whole.
-inline constexpr int CurrentReportSchema = 2;
 
 // What came of reading one file: the report, and why it is listed at the
 // bottom of the page (empty when it is not). A file of a newer schema gives

@@ -6,7 +6,7 @@
 
 #include "app/program_run.h"
 #include "app/status_report.h"
-#include "app/status_report_json.h"
+#include "report/status_report_json.h"
 #include "app/uMain.h"
 #include "summary/report_time.h"
 #include "tests/support/workstation.h"

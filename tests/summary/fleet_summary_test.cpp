@@ -11,7 +11,7 @@
 #include "app/command_line.h"
 #include "app/diagnosis.h"
 #include "app/program_run.h"
-#include "app/status_report_json.h"
+#include "report/status_report_json.h"
 #include "app/uMain.h"
 #include "summary/fleet_history.h"
 #include "summary/fleet_page.h"

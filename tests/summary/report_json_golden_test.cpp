@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/status_report_json.h"
+#include "report/status_report_json.h"
 
 // The reports already on the shares were written by the program's earlier
 // writer; these files hold what it wrote for a report with every field set

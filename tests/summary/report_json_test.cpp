@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_run.h"
-#include "app/status_report_json.h"
+#include "report/status_report_json.h"
 #include "app/uMain.h"
 #include "summary/fleet_report.h"
 #include "tests/support/workstation.h"

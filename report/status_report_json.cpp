@@ -1,7 +1,7 @@
-#include "app/status_report_json.h"
+#include "report/status_report_json.h"
 
 #include "common/json_writer.h"
-#include "summary/fleet_report.h"
+#include "report/report_schema.h"
 
 namespace {
 void TextOrNull(JsonWriter& j, const std::string& text) {
