@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Imports go down only. Each folder of the program (a room) may include files
-# of the rooms listed for it, and of none above: the main window (app/) sits
-# on top and opens the scan dialog only through its entry points. Prints each
+# of the rooms listed for it, and of none above: the ways of running (runs/)
+# sit on top, over the main window (app/), which opens the scan dialog only
+# through its entry points. Prints each
 # include that breaks the rule and fails when there is one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,7 @@ declare -A may=(
     [report]="common platform server report"
     [summary]="common platform report summary"
     [app]="common platform resources view server firewall installer summary report app"
+    [runs]="common platform resources view server firewall installer summary report app runs"
 )
 # What app/ may take from netscan/: the dialog's entry point and its window.
 app_netscan="netscan/uQelFoNetScan.h netscan/win32/net_scan_dialog.h"

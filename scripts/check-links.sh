@@ -20,6 +20,7 @@ declare -A may=(
     [report]="common platform server report"
     [summary]="common platform report summary"
     [app]="common platform view server firewall installer netscan summary report app"
+    [runs]="common platform view server firewall installer netscan summary report app runs"
 )
 declare -A library
 for pair in "$@"; do library[${pair%%=*}]=${pair#*=}; done

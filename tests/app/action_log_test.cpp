@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/action_log.h"
-#include "app/program_run.h"
+#include "runs/action_log.h"
+#include "runs/program_run.h"
 #include "app/uMain.h"
 #include "tests/support/switch_workstation.h"
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/command_line.h"
-#include "app/program.h"
+#include "runs/command_line.h"
+#include "runs/program.h"
 
 namespace {
 struct Case {

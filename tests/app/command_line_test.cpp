@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
-#include "app/program.h"
+#include "runs/command_line.h"
+#include "runs/program.h"
 #include "app/uMain.h"
 #include "platform/errors.h"
 #include "tests/support/simulated_windows.h"

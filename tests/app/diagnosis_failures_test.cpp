@@ -3,7 +3,7 @@
 // a state, and the UDF write error names the library.
 #include <gtest/gtest.h>
 
-#include "app/program.h"
+#include "runs/program.h"
 #include "app/uMain.h"
 #include "platform/errors.h"
 #include "tests/support/workstation.h"

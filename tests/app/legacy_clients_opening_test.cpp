@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "app/legacy_clients_opening.h"
-#include "app/silent_platform.h"
+#include "runs/silent_platform.h"
 #include "app/uMain.h"
 #include "common/wire_handshake.h"
 #include "server/firebird_conf.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "app/program_run.h"
-#include "app/silent_installer.h"
-#include "app/silent_platform.h"
+#include "runs/program_run.h"
+#include "runs/silent_installer.h"
+#include "runs/silent_platform.h"
 #include "app/uMain.h"
 #include "view/questions.h"
 #include "tests/support/sha256.h"

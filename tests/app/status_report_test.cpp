@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/program_run.h"
+#include "runs/program_run.h"
 #include "app/status_report.h"
 #include "report/status_report_json.h"
 #include "app/uMain.h"

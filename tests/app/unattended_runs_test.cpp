@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/program_run.h"
+#include "runs/program_run.h"
 #include "app/uMain.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/switch_workstation.h"

@@ -8,9 +8,9 @@
 #include <set>
 #include <tuple>
 
-#include "app/command_line.h"
+#include "runs/command_line.h"
 #include "app/diagnosis.h"
-#include "app/program_run.h"
+#include "runs/program_run.h"
 #include "report/status_report_json.h"
 #include "app/uMain.h"
 #include "summary/fleet_history.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/program_run.h"
+#include "runs/program_run.h"
 #include "report/status_report_json.h"
 #include "app/uMain.h"
 #include "summary/fleet_report.h"

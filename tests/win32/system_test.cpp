@@ -9,7 +9,7 @@
 #include <regex>
 #include <vector>
 
-#include "app/command_line.h"
+#include "runs/command_line.h"
 #include "app/win32/win32_platform.h"
 #include "platform/win32/process_token.h"
 #include "platform/win32/text.h"

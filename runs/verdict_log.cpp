@@ -1,4 +1,4 @@
-#include "app/verdict_log.h"
+#include "runs/verdict_log.h"
 
 namespace {
 std::string VerdictOf(const std::optional<Diagnosis>& diagnosis) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/program_run.h"
+#include "runs/command_line.h"
+#include "runs/program_run.h"
 #include "app/uMain.h"
 #include "app/win32/library_search.h"
 #include "app/win32/main_window.h"

@@ -1,8 +1,8 @@
-#include "app/summary_run.h"
+#include "runs/summary_run.h"
 
 #include <exception>
 
-#include "app/program_run.h"
+#include "runs/program_run.h"
 #include "common/paths.h"
 #include "summary/fleet_history.h"
 #include "summary/fleet_output.h"

@@ -1,4 +1,4 @@
-#include "app/action_log.h"
+#include "runs/action_log.h"
 
 #include <cstdio>
 #include <cstdlib>

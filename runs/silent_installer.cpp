@@ -1,8 +1,8 @@
-#include "app/silent_installer.h"
+#include "runs/silent_installer.h"
 
 #include <algorithm>
 
-#include "app/program_run.h"
+#include "runs/program_run.h"
 #include "common/letter_case.h"
 
 namespace {

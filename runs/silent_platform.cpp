@@ -1,10 +1,10 @@
-#include "app/silent_platform.h"
+#include "runs/silent_platform.h"
 
 #include <algorithm>
 
-#include "app/forwarding_held_file.h"
-#include "app/program_run.h"
-#include "app/silent_installer.h"
+#include "runs/forwarding_held_file.h"
+#include "runs/program_run.h"
+#include "runs/silent_installer.h"
 #include "platform/errors.h"
 #include "platform/message_box.h"
 #include "view/questions.h"

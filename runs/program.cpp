@@ -1,4 +1,4 @@
-#include "app/program.h"
+#include "runs/program.h"
 
 #include "app/uMain.h"
 #include "common/letter_case.h"

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "app/action_log.h"
+#include "runs/action_log.h"
 #include "app/diagnosis.h"
 
 // Writes the verdict of the first diagnosis with its findings, and later

@@ -1,6 +1,6 @@
 // The report of -STATUS on its way to a folder or a file: where it goes and
 // how it gets there whole.
-#include "app/status_report_file.h"
+#include "runs/status_report_file.h"
 
 #include <algorithm>
 

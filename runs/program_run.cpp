@@ -1,22 +1,22 @@
-#include "app/program_run.h"
+#include "runs/program_run.h"
 
 #include <exception>
 #include <optional>
 
-#include "app/action_log.h"
-#include "app/command_line.h"
+#include "runs/action_log.h"
+#include "runs/command_line.h"
 #include "installer/installer.h"
-#include "app/logged_platform.h"
-#include "app/program.h"
-#include "app/silent_platform.h"
+#include "runs/logged_platform.h"
+#include "runs/program.h"
+#include "runs/silent_platform.h"
 #include "app/status_report.h"
-#include "app/status_report_file.h"
+#include "runs/status_report_file.h"
 #include "report/status_report_json.h"
-#include "app/summary_run.h"
-#include "app/windows_version.h"
+#include "runs/summary_run.h"
+#include "runs/windows_version.h"
 #include "summary/report_time.h"
 #include "app/uMain.h"
-#include "app/verdict_log.h"
+#include "runs/verdict_log.h"
 #include "server/service_wait.h"
 
 #ifndef USTAWNIK_VERSION

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/action_log.h"
+#include "runs/action_log.h"
 #include "platform/platform.h"
 
 // How long a -SILENT run may take from its start, the download, the

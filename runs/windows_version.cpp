@@ -1,4 +1,4 @@
-#include "app/windows_version.h"
+#include "runs/windows_version.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
-#include "app/logged_platform.h"
+#include "runs/logged_platform.h"
 
 #include <exception>
 #include <type_traits>
 
-#include "app/forwarding_held_file.h"
+#include "runs/forwarding_held_file.h"
 #include "installer/installer.h"
 #include "view/questions.h"
 

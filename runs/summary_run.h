@@ -1,6 +1,6 @@
 #pragma once
-#include "app/action_log.h"
-#include "app/command_line.h"
+#include "runs/action_log.h"
+#include "runs/command_line.h"
 #include "platform/platform.h"
 
 // -SUMMARY=FOLDER: the reports in FOLDER made into index.html, stanowiska.csv

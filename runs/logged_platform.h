@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/action_log.h"
+#include "runs/action_log.h"
 #include "platform/platform.h"
 
 // The platform with every change the program makes written to the action log
