@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/legacy_clients_finding.h"
+#include "diagnosis/legacy_clients_finding.h"
 #include "app/legacy_clients_opening.h"
 #include "installer/installer.h"
 #include "server/firebird_conf.h"

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/server_answer_watch.h"
+#include "diagnosis/server_answer_watch.h"
 #include "common/paths.h"
 #include "platform/errors.h"
 #include "server/firebird_conf.h"

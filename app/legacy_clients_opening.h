@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 #include "common/server_answer.h"
 #include "platform/platform.h"
 #include "server/uInfo.h"

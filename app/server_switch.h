@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/port_listener_watch.h"
+#include "server/port_listener_watch.h"
 #include "platform/platform.h"
 #include "server/firebird_layout.h"
 #include "server/uInfo.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/client_library.h"
-#include "app/diagnosis.h"
-#include "app/diagnosis_reader.h"
+#include "diagnosis/diagnosis.h"
+#include "diagnosis/diagnosis_reader.h"
 #include "app/firewall_port.h"
 #include "app/form_message_boxes.h"
 #include "app/form_waiting_window.h"
-#include "app/port_listener_watch.h"
+#include "server/port_listener_watch.h"
 #include "app/server_switch.h"
 #include "app/udf_library_writer.h"
 #include "installer/installer_acquisition.h"

@@ -9,7 +9,7 @@
 #include "runs/logged_platform.h"
 #include "runs/program.h"
 #include "runs/silent_platform.h"
-#include "app/status_report.h"
+#include "diagnosis/diagnosis_report.h"
 #include "runs/status_report_file.h"
 #include "report/status_report_json.h"
 #include "runs/summary_run.h"

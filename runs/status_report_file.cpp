@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/status_report.h"
+#include "diagnosis/diagnosis_report.h"
 #include "common/letter_case.h"
 #include "platform/errors.h"
 #include "platform/whole_file_write.h"

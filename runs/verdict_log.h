@@ -3,7 +3,7 @@
 #include <string>
 
 #include "runs/action_log.h"
-#include "app/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 
 // Writes the verdict of the first diagnosis with its findings, and later
 // ones only when the verdict changes, so the 10-second refresh does not

@@ -17,9 +17,10 @@ declare -A may=(
     [installer]="common platform resources view installer"
     [netscan]="common platform resources view netscan"
     [report]="common platform server report"
+    [diagnosis]="common platform server firewall report diagnosis"
     [summary]="common platform report summary"
-    [app]="common platform resources view server firewall installer summary report app"
-    [runs]="common platform resources view server firewall installer summary report app runs"
+    [app]="common platform resources view server firewall installer summary report diagnosis app"
+    [runs]="common platform resources view server firewall installer summary report diagnosis app runs"
 )
 # What app/ may take from netscan/: the dialog's entry point and its window.
 app_netscan="netscan/uQelFoNetScan.h netscan/win32/net_scan_dialog.h"

@@ -18,9 +18,10 @@ declare -A may=(
     [installer]="common platform view installer"
     [netscan]="common platform view netscan"
     [report]="common platform server report"
+    [diagnosis]="common platform server firewall report diagnosis"
     [summary]="common platform report summary"
-    [app]="common platform view server firewall installer netscan summary report app"
-    [runs]="common platform view server firewall installer netscan summary report app runs"
+    [app]="common platform view server firewall installer netscan summary report diagnosis app"
+    [runs]="common platform view server firewall installer netscan summary report diagnosis app runs"
 )
 declare -A library
 for pair in "$@"; do library[${pair%%=*}]=${pair#*=}; done

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 #include "platform/platform_view.h"
 
 namespace {

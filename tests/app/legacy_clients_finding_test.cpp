@@ -1,4 +1,4 @@
-#include "app/legacy_clients_finding.h"
+#include "diagnosis/legacy_clients_finding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/port_listener_watch.h"
+#include "server/port_listener_watch.h"
 #include "platform/errors.h"
 
 namespace {

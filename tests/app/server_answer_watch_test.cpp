@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/server_answer_finding.h"
-#include "app/server_answer_watch.h"
+#include "diagnosis/server_answer_finding.h"
+#include "diagnosis/server_answer_watch.h"
 #include "common/wire_handshake.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "runs/program_run.h"
-#include "app/status_report.h"
+#include "diagnosis/diagnosis_report.h"
 #include "report/status_report_json.h"
 #include "app/uMain.h"
 #include "summary/report_time.h"

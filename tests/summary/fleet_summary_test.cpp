@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "runs/command_line.h"
-#include "app/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 #include "runs/program_run.h"
 #include "report/status_report_json.h"
 #include "app/uMain.h"

@@ -1,6 +1,6 @@
-#include "app/legacy_clients_finding.h"
+#include "diagnosis/legacy_clients_finding.h"
 
-#include "app/firebird_conf_facts.h"
+#include "diagnosis/firebird_conf_facts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/port_listener_watch.h"
+#include "server/port_listener_watch.h"
 
 #include <utility>
 

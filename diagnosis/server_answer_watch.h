@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/watch_forgotten.h"
+#include "server/watch_forgotten.h"
 #include "common/server_answer.h"
 #include "platform/scan_network.h"
 #include "platform/tcp_listeners.h"

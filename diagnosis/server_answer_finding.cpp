@@ -1,4 +1,4 @@
-#include "app/server_answer_finding.h"
+#include "diagnosis/server_answer_finding.h"
 
 std::optional<Finding> ServerAnswerFinding(const ServerAnswer& answer) {
     switch (answer.kind) {

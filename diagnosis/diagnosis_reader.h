@@ -2,9 +2,9 @@
 #include <optional>
 #include <string>
 
-#include "app/diagnosis.h"
-#include "app/port_listener_watch.h"
-#include "app/server_answer_watch.h"
+#include "diagnosis/diagnosis.h"
+#include "server/port_listener_watch.h"
+#include "diagnosis/server_answer_watch.h"
 #include "common/types.h"
 #include "platform/platform_view.h"
 #include "server/firebird_layout.h"

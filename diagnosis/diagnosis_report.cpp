@@ -1,10 +1,10 @@
-#include "app/status_report.h"
+#include "diagnosis/diagnosis_report.h"
 
-#include "app/legacy_clients_finding.h"
+#include "diagnosis/legacy_clients_finding.h"
 
 #include <exception>
 
-#include "app/diagnosis_reader.h"
+#include "diagnosis/diagnosis_reader.h"
 #include "firewall/u_WindowsFirewall.h"
 #include "common/paths.h"
 

@@ -1,4 +1,4 @@
-#include "app/server_answer_watch.h"
+#include "diagnosis/server_answer_watch.h"
 
 #include <utility>
 #include <vector>

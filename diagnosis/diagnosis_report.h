@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 #include "platform/platform_view.h"
 #include "report/status_report.h"
 

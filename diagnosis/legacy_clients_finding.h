@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 
 // Whether the maker's applications (clients of Firebird 2.5) get into the
 // local Firebird server, from what the server answered and what its

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/watch_forgotten.h"
+#include "server/watch_forgotten.h"
 #include "platform/tcp_listeners.h"
 
 // The listeners of one port for the diagnosis, read in the background. Under

@@ -1,4 +1,4 @@
-#include "app/firebird_conf_facts.h"
+#include "diagnosis/firebird_conf_facts.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
 // What one diagnosis pass reads of the workstation; nothing here decides.
-#include "app/diagnosis_reader.h"
+#include "diagnosis/diagnosis_reader.h"
 
 #include <exception>
 
-#include "app/firebird_conf_facts.h"
+#include "diagnosis/firebird_conf_facts.h"
 #include "common/paths.h"
 #include "common/uQelGlobals.h"
 #include "firewall/u_WindowsFirewall.h"

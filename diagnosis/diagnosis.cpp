@@ -1,10 +1,10 @@
-#include "app/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/legacy_clients_finding.h"
-#include "app/server_answer_finding.h"
+#include "diagnosis/legacy_clients_finding.h"
+#include "diagnosis/server_answer_finding.h"
 #include "common/letter_case.h"
 #include "common/paths.h"
 #include "common/uQelGlobals.h"

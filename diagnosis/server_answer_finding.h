@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "app/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 #include "common/server_answer.h"
 
 // The finding, if any, for what answered on this workstation's database port

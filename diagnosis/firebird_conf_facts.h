@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 #include "platform/files.h"
 #include "server/uInfo.h"
 
