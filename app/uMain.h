@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "app/client_library.h"
+#include "server/client_library.h"
 #include "diagnosis/diagnosis.h"
 #include "diagnosis/diagnosis_reader.h"
-#include "app/firewall_port.h"
+#include "firewall/firewall_port.h"
 #include "app/form_message_boxes.h"
 #include "app/form_waiting_window.h"
 #include "server/port_listener_watch.h"
 #include "app/server_switch.h"
-#include "app/udf_library_writer.h"
+#include "server/udf_library_writer.h"
 #include "installer/installer_acquisition.h"
 #include "platform/platform.h"
 #include "server/uInfo.h"

@@ -1,4 +1,4 @@
-#include "app/client_library.h"
+#include "server/client_library.h"
 
 #include "common/paths.h"
 #include "server/firebird_layout.h"

@@ -1,4 +1,4 @@
-#include "app/udf_library_writer.h"
+#include "server/udf_library_writer.h"
 
 #include <cstdint>
 #include <vector>

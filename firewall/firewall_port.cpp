@@ -1,4 +1,4 @@
-#include "app/firewall_port.h"
+#include "firewall/firewall_port.h"
 
 #include "firewall/u_WindowsFirewall.h"
 
