@@ -1,5 +1,7 @@
 #include "common/json_reader.h"
 
+#include "common/utf8.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -141,24 +143,6 @@ private:
             if (AtEnd() || !Hex(in_[pos_], value)) FailAt(pos_);
         return value;
     }
-    void Append(unsigned cp) {
-        std::string& out = d_.decoded_;
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
     // The bytes after a UTF-8 lead byte, each within its range.
     void Continuation(unsigned char low, unsigned char high) {
         if (AtEnd() || Peek() < low || Peek() > high) FailAt(pos_);
@@ -206,7 +190,7 @@ private:
                     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                         FailAt(pos_ - 1);
                     }
-                    Append(cp);
+                    AppendUtf8(d_.decoded_, cp);
                     break;
                 }
                 default: FailAt(pos_ - 1);
@@ -217,32 +201,10 @@ private:
             if (c < 0x20) FailAt(pos_);
             ++pos_;
             if (c < 0x80) continue;
-            if (c >= 0xC2 && c <= 0xDF) {
-                Continuation(0x80, 0xBF);
-            } else if (c == 0xE0) {
-                Continuation(0xA0, 0xBF);
-                Continuation(0x80, 0xBF);
-            } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-                Continuation(0x80, 0xBF);
-                Continuation(0x80, 0xBF);
-            } else if (c == 0xED) {
-                Continuation(0x80, 0x9F);
-                Continuation(0x80, 0xBF);
-            } else if (c == 0xF0) {
-                Continuation(0x90, 0xBF);
-                Continuation(0x80, 0xBF);
-                Continuation(0x80, 0xBF);
-            } else if (c >= 0xF1 && c <= 0xF3) {
-                Continuation(0x80, 0xBF);
-                Continuation(0x80, 0xBF);
-                Continuation(0x80, 0xBF);
-            } else if (c == 0xF4) {
-                Continuation(0x80, 0x8F);
-                Continuation(0x80, 0xBF);
-                Continuation(0x80, 0xBF);
-            } else {
-                FailAt(pos_ - 1);
-            }
+            const Utf8Lead lead = Utf8LeadOf(c);
+            if (lead.follow == 0) FailAt(pos_ - 1);
+            Continuation(lead.low, lead.high);
+            for (std::size_t i = 1; i < lead.follow; ++i) Continuation(0x80, 0xBF);
         }
         if (escaped) {
             d_.decoded_.append(in_.data() + copiedTo, pos_ - copiedTo);

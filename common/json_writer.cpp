@@ -1,5 +1,7 @@
 #include "common/json_writer.h"
 
+#include "common/utf8.h"
+
 void JsonWriter::NewLine(std::size_t depth) {
     out_ += '\n';
     out_.append(depth * 2, ' ');
@@ -101,17 +103,9 @@ void JsonWriter::Quoted(std::string_view s) {
             ++i;
             continue;
         }
-        // The lead byte decides how many follow and the range of the first
-        // of them (no overlong forms, no surrogates, nothing past U+10FFFF).
-        std::size_t follow = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) follow = 1;
-        else if (c == 0xE0) follow = 2, low = 0xA0;
-        else if (c == 0xED) follow = 2, high = 0x9F;
-        else if (c >= 0xE1 && c <= 0xEF) follow = 2;
-        else if (c == 0xF0) follow = 3, low = 0x90;
-        else if (c == 0xF4) follow = 3, high = 0x8F;
-        else if (c >= 0xF1 && c <= 0xF3) follow = 3;
+        const Utf8Lead lead = Utf8LeadOf(c);
+        const std::size_t follow = lead.follow;
+        unsigned char low = lead.low, high = lead.high;
         if (follow == 0) {
             out_ += Replacement;
             ++i;

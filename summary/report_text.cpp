@@ -1,5 +1,7 @@
 #include "summary/report_text.h"
 
+#include "common/utf8.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -24,24 +26,6 @@ char32_t Decode(std::string_view s, std::size_t at, std::size_t& length) {
         return Invalid;
     length = n;
     return cp;
-}
-
-void Encode(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Characters that are not seen, or that turn the text around them.
@@ -119,7 +103,7 @@ std::string VisibleText(std::string_view raw, std::size_t maxChars, bool* cut) {
             out += text;
             out += "\xE2\x9F\xA9";  // ⟩
         } else {
-            Encode(out, cp);
+            AppendUtf8(out, cp);
         }
     }
     if (cut) *cut = at < raw.size();
@@ -148,7 +132,7 @@ std::string FoldedName(std::string_view name) {
             n = 1;
             out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
         } else {
-            Encode(out, Upper(Decode(name, at, n)));
+            AppendUtf8(out, Upper(Decode(name, at, n)));
         }
     }
     return out;
