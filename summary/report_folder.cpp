@@ -81,6 +81,21 @@ void ReadOne(Platform& platform, const std::string& prefix, const Listed& file, 
     Parse(file, fetched, slot);
 }
 
+// A folder on a disk of this machine is read by as many threads as there
+// are processors; one on a share, on a drive mapped to one, or on a drive of
+// a type not known, by ReportsReadAtOnce.
+unsigned ReadersFor(Platform& platform, const std::string& folder) {
+    constexpr unsigned Removable = 2, Fixed = 3, CdRom = 5, RamDisk = 6;  // DRIVE_*
+    if (folder.size() < 2 || folder[1] != ':') return ReportsReadAtOnce;  // a UNC path: a share
+    try {
+        const unsigned type = platform.drives.DriveType(folder.substr(0, 2) + "\\");
+        if (type != Removable && type != Fixed && type != CdRom && type != RamDisk) return ReportsReadAtOnce;
+        return std::clamp<unsigned>(platform.system.ProcessorCount(), 1, ReportsReadAtOnce);
+    } catch (const PlatformError&) {
+        return ReportsReadAtOnce;
+    }
+}
+
 // A few files at once, each read and parsed whole by the thread that took
 // it, into the slot of its place in name order: no file's bytes pass from one
 // thread to another, nobody waits for a hand-over, and the parsing shares the
@@ -132,7 +147,8 @@ std::vector<ReportReading> ReadReportFolder(Platform& platform, const std::strin
     std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
 
     std::vector<Slot> slots(files.size());
-    ReadAll(platform, prefix, files, slots, static_cast<unsigned>(std::min<std::size_t>(ReportsReadAtOnce, files.size())));
+    const unsigned readers = ReadersFor(platform, bare);
+    ReadAll(platform, prefix, files, slots, static_cast<unsigned>(std::min<std::size_t>(readers, files.size())));
 
     // A file held for a moment is read again after a pause, a few times.
     constexpr int Retries = 3;

@@ -10,8 +10,10 @@
 // it is listed, not read, and never opened when its listing says so.
 inline constexpr std::size_t MaxReportBytes = 256 * 1024;
 
-// Reports read at once: on a share each opening waits for the network, so
-// a few in flight hide most of it without flooding the file server.
+// Reports read at once from a share: each opening waits for the network, so
+// a few in flight hide most of it without flooding the file server. From a
+// local disk the work is the processors', and no more are read at once than
+// there are processors: more threads would only queue for the same locks.
 inline constexpr unsigned ReportsReadAtOnce = 8;
 
 // Every "*.json" file directly in `folder` (not in its subfolders), in name

@@ -853,6 +853,34 @@ TEST(FleetTrust, ReportsAreReadAFewAtOnceOverASlowShare) {
     EXPECT_LT(seconds, count * 0.005 / 2);
 }
 
+// Over a network the readers hide round trips; on a disk of this machine
+// they would only queue for the same processors.
+TEST(FleetTrust, ReportsAreReadAsManyAtOnceAsTheFolderGains) {
+    struct Case {
+        const char* folder;
+        std::optional<unsigned> driveType;  // of the folder's letter; none: not known
+        int readersAtOnce;
+    };
+    for (const Case& c : {Case{"C:\\raporty", 3u, 2}, Case{"E:\\raporty", 2u, 2}, Case{"S:\\raporty", 4u, 8},
+                          Case{"\\\\serwer\\raporty", std::nullopt, 8}, Case{"Q:\\raporty", std::nullopt, 8}}) {
+        SimulatedWindows w;
+        w.processors = 2;
+        w.AddDirectory("C:\\ProgramData");
+        w.AddDirectory(c.folder);
+        w.AddDirectory(Out);
+        if (c.driveType) w.driveTypes[c.folder[0]] = *c.driveType;
+        for (int i = 0; i < 80; ++i) {
+            const std::string name = "STANOWISKO-" + std::to_string(i);
+            const std::string text = Ok(name);
+            w.AddFileInFolders(std::string(c.folder) + "\\" + name + ".json", std::vector<std::uint8_t>(text.begin(), text.end()));
+        }
+        w.fileReadLatencyMs = 5;
+        const SummaryRun run = Summarise(w, {std::string("-SUMMARY=") + c.folder, "-OUT=" + Out}, Out);
+        EXPECT_EQ(Rows(run.page).size(), 80u) << c.folder;
+        EXPECT_EQ(w.mostReadsInFlight, c.readersAtOnce) << c.folder;
+    }
+}
+
 TEST(FleetTrust, EveryFindingCodeOfTheDiagnosisHasItsKind) {
     int codes = 0;
     for (int i = 0;; ++i) {
