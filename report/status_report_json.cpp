@@ -2,8 +2,11 @@
 
 #include "common/json_writer.h"
 #include "report/report_schema.h"
+#include "report/report_fields.h"
 
 namespace {
+namespace field = report_field;
+
 void TextOrNull(JsonWriter& j, const std::string& text) {
     if (text.empty()) j.Null();
     else j.String(text);
@@ -16,11 +19,11 @@ void FlagOrNull(JsonWriter& j, const std::optional<bool>& value) {
 
 void Server(JsonWriter& j, const ServerReport& s) {
     j.BeginObject();
-    j.Key("installed").Boolean(s.installed);
-    j.Key("running").Boolean(s.running);
-    TextOrNull(j.Key("runningAs"), s.runningAs);
-    TextOrNull(j.Key("folder"), s.folder);
-    TextOrNull(j.Key("version"), s.version);
+    j.Key(field::Installed).Boolean(s.installed);
+    j.Key(field::Running).Boolean(s.running);
+    TextOrNull(j.Key(field::RunningAs), s.runningAs);
+    TextOrNull(j.Key(field::Folder), s.folder);
+    TextOrNull(j.Key(field::Version), s.version);
     j.EndObject();
 }
 
@@ -32,9 +35,9 @@ void Listeners(JsonWriter& j, const std::optional<std::vector<TcpListener>>& soc
     j.BeginArray();
     for (const TcpListener& l : *sockets) {
         j.BeginObject();
-        j.Key("pid").Integer(l.processId);
-        TextOrNull(j.Key("executable"), l.executable);
-        j.Key("services").Strings(l.services);
+        j.Key(field::Pid).Integer(l.processId);
+        TextOrNull(j.Key(field::Executable), l.executable);
+        j.Key(field::Services).Strings(l.services);
         j.EndObject();
     }
     j.EndArray();
@@ -78,24 +81,24 @@ void ServerAnswerJson(JsonWriter& j, const std::optional<ServerAnswer>& a, bool 
         return;
     }
     j.BeginObject();
-    j.Key("answer").String(a ? AnswerName(a->kind) : "unknown");
-    j.Key("text");
+    j.Key(field::Answer).String(a ? AnswerName(a->kind) : "unknown");
+    j.Key(field::Text);
     if (a) j.String(ServerAnswerText(*a));
     else j.Null();
-    NumberOrNull(j.Key("acceptedProtocol"), a ? a->acceptedVersion : 0);
-    j.Key("requiresWireCrypt").Boolean(a && a->requiresWireCrypt);
-    TextOrNull(j.Key("reason"), a ? a->reason : std::string());
-    TextOrNull(j.Key("generation"), a ? a->Generation() : std::string());
-    NumberOrNull(j.Key("currentProtocol"), a ? a->currentVersion : 0);
-    FlagOrNull(j.Key("legacyLogin"), a ? a->legacyLogin : std::nullopt);
-    FlagOrNull(j.Key("letsFirebird25ClientsIn"), a ? a->LetsLegacyClientsIn() : std::nullopt);
+    NumberOrNull(j.Key(field::AcceptedProtocol), a ? a->acceptedVersion : 0);
+    j.Key(field::RequiresWireCrypt).Boolean(a && a->requiresWireCrypt);
+    TextOrNull(j.Key(field::Reason), a ? a->reason : std::string());
+    TextOrNull(j.Key(field::Generation), a ? a->Generation() : std::string());
+    NumberOrNull(j.Key(field::CurrentProtocol), a ? a->currentVersion : 0);
+    FlagOrNull(j.Key(field::LegacyLogin), a ? a->legacyLogin : std::nullopt);
+    FlagOrNull(j.Key(field::LetsFirebird25ClientsIn), a ? a->LetsLegacyClientsIn() : std::nullopt);
     j.EndObject();
 }
 
 void SettingJson(JsonWriter& j, const fbconf::Setting& s) {
     j.BeginObject();
-    j.Key("value").String(s.value);
-    j.Key("written").Boolean(s.written);
+    j.Key(field::Value).String(s.value);
+    j.Key(field::Written).Boolean(s.written);
     j.EndObject();
 }
 
@@ -106,18 +109,18 @@ void FirebirdConfJson(JsonWriter& j, const StatusReport& r) {
         return;
     }
     j.BeginObject();
-    j.Key("path").String(c.path);
-    TextOrNull(j.Key("version"), c.version);
-    TextOrNull(j.Key("error"), c.error);
+    j.Key(field::Path).String(c.path);
+    TextOrNull(j.Key(field::Version), c.version);
+    TextOrNull(j.Key(field::Error), c.error);
     if (c.settings) {
-        SettingJson(j.Key("wireCrypt"), c.settings->wireCrypt);
-        SettingJson(j.Key("authServer"), c.settings->authServer);
-        SettingJson(j.Key("userManager"), c.settings->userManager);
-        j.Key("dataTypeCompatibility");
+        SettingJson(j.Key(field::WireCrypt), c.settings->wireCrypt);
+        SettingJson(j.Key(field::AuthServer), c.settings->authServer);
+        SettingJson(j.Key(field::UserManager), c.settings->userManager);
+        j.Key(field::DataTypeCompatibility);
         if (c.settings->dataTypeCompatibility) SettingJson(j, *c.settings->dataTypeCompatibility);
         else j.Null();
     }
-    FlagOrNull(j.Key("letsFirebird25ClientsIn"), c.letsFirebird25ClientsIn);
+    FlagOrNull(j.Key(field::LetsFirebird25ClientsIn), c.letsFirebird25ClientsIn);
     j.EndObject();
 }
 }  // namespace
@@ -129,51 +132,51 @@ void FirebirdConfJson(JsonWriter& j, const StatusReport& r) {
 std::string ToJson(const StatusReport& r) {
     JsonWriter j;
     j.BeginObject();
-    j.Key("schema").Integer(CurrentReportSchema);
-    j.Key("computer").String(r.computer);
-    j.Key("time").String(r.time);
-    TextOrNull(j.Key("timeUtc"), r.timeUtc);
-    j.Key("version").String(r.version);
-    TextOrNull(j.Key("windowsVersion"), r.windowsVersion);
-    j.Key("run").BeginObject();
-    TextOrNull(j.Key("mode"), r.run.mode);
-    j.Key("exitCode");
+    j.Key(field::Schema).Integer(CurrentReportSchema);
+    j.Key(field::Computer).String(r.computer);
+    j.Key(field::Time).String(r.time);
+    TextOrNull(j.Key(field::TimeUtc), r.timeUtc);
+    j.Key(field::Version).String(r.version);
+    TextOrNull(j.Key(field::WindowsVersion), r.windowsVersion);
+    j.Key(field::Run).BeginObject();
+    TextOrNull(j.Key(field::RunMode), r.run.mode);
+    j.Key(field::RunExitCode);
     if (r.run.exitCode) j.Integer(*r.run.exitCode);
     else j.Null();
     j.EndObject();
-    j.Key("verdict");
+    j.Key(field::Verdict);
     if (r.verdict) j.String(*r.verdict);
     else j.Null();
-    j.Key("findings").Strings(r.findings);
-    FindingCodes(j.Key("findingCodes"), r);
-    j.Key("messages").Strings(r.messages);
-    j.Key("error");
+    j.Key(field::Findings).Strings(r.findings);
+    FindingCodes(j.Key(field::FindingCodes), r);
+    j.Key(field::Messages).Strings(r.messages);
+    j.Key(field::Error);
     if (r.error) j.String(*r.error);
     else j.Null();
-    Server(j.Key("firebird"), r.firebird);
-    Server(j.Key("interbase"), r.interbase);
-    j.Key("clientLibrary").BeginObject();
-    TextOrNull(j.Key("path"), r.clientLibrary.path);
-    TextOrNull(j.Key("version"), r.clientLibrary.version);
-    FlagOrNull(j.Key("matchesServer"), r.clientLibrary.matchesServer);
-    TextOrNull(j.Key("error"), r.clientLibrary.error);
+    Server(j.Key(field::Firebird), r.firebird);
+    Server(j.Key(field::InterBase), r.interbase);
+    j.Key(field::ClientLibrary).BeginObject();
+    TextOrNull(j.Key(field::Path), r.clientLibrary.path);
+    TextOrNull(j.Key(field::Version), r.clientLibrary.version);
+    FlagOrNull(j.Key(field::MatchesServer), r.clientLibrary.matchesServer);
+    TextOrNull(j.Key(field::Error), r.clientLibrary.error);
     j.EndObject();
-    j.Key("firewall").BeginObject();
-    TextOrNull(j.Key("state"), r.firewall.state);
-    FlagOrNull(j.Key("port3050Open"), r.firewall.port3050Open);
-    TextOrNull(j.Key("error"), r.firewall.error);
+    j.Key(field::Firewall).BeginObject();
+    TextOrNull(j.Key(field::State), r.firewall.state);
+    FlagOrNull(j.Key(field::Port3050Open), r.firewall.port3050Open);
+    TextOrNull(j.Key(field::Error), r.firewall.error);
     j.EndObject();
-    j.Key("port3050").BeginObject();
-    Listeners(j.Key("listeners"), r.port3050.listeners);
-    TextOrNull(j.Key("error"), r.port3050.error);
-    ServerAnswerJson(j.Key("server"), r.port3050.server, r.port3050.serverAsked);
+    j.Key(field::Port3050).BeginObject();
+    Listeners(j.Key(field::Listeners), r.port3050.listeners);
+    TextOrNull(j.Key(field::Error), r.port3050.error);
+    ServerAnswerJson(j.Key(field::Server), r.port3050.server, r.port3050.serverAsked);
     j.EndObject();
-    FirebirdConfJson(j.Key("firebirdConf"), r);
-    j.Key("udf").BeginObject();
-    TextOrNull(j.Key("folder"), r.udf.folder);
-    j.Key("missing").Strings(r.udf.missing);
+    FirebirdConfJson(j.Key(field::FirebirdConf), r);
+    j.Key(field::Udf).BeginObject();
+    TextOrNull(j.Key(field::Folder), r.udf.folder);
+    j.Key(field::Missing).Strings(r.udf.missing);
     j.EndObject();
-    j.Key("ipv4").Strings(r.ipv4);
+    j.Key(field::Ipv4).Strings(r.ipv4);
     j.EndObject();
     return j.Text() + "\n";
 }

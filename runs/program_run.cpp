@@ -14,7 +14,7 @@
 #include "report/status_report_json.h"
 #include "runs/summary_run.h"
 #include "runs/windows_version.h"
-#include "summary/report_time.h"
+#include "report/report_time.h"
 #include "app/uMain.h"
 #include "runs/verdict_log.h"
 #include "server/service_wait.h"

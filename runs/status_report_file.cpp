@@ -8,7 +8,7 @@
 #include "common/letter_case.h"
 #include "platform/errors.h"
 #include "platform/whole_file_write.h"
-#include "summary/report_time.h"
+#include "report/report_time.h"
 
 namespace {
 bool EndsWithJson(const std::string& path) {

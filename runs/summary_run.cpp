@@ -9,7 +9,7 @@
 #include "summary/fleet_page.h"
 #include "summary/fleet_sheet.h"
 #include "summary/report_folder.h"
-#include "summary/report_time.h"
+#include "report/report_time.h"
 
 namespace {
 std::string Bare(const std::string& folder) {

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "summary/report_text.h"
+#include "report/report_text.h"
 
 namespace {
 // The report's time ahead of its file's (the file server's clock), or, with

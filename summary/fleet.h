@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/finding_catalogue.h"
-#include "summary/fleet_report.h"
+#include "report/report_reader.h"
 
 // Where a workstation stands, in the page's order. A report older than the
 // stale limit is Stale whatever it said: its verdict is not the state now.

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "summary/markup_text.h"
-#include "summary/report_time.h"
+#include "report/report_time.h"
 
 namespace {
 const char* const StateHeader = "ustawnik-podsumowanie-stan 1";

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "summary/markup_text.h"
-#include "summary/report_text.h"
+#include "report/report_text.h"
 #include "summary/workstation_columns.h"
 
 namespace {

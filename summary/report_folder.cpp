@@ -10,7 +10,7 @@
 
 #include "common/paths.h"
 #include "platform/errors.h"
-#include "summary/report_text.h"
+#include "report/report_text.h"
 
 namespace {
 bool IsJsonName(const std::string& name) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "summary/fleet_report.h"
+#include "report/report_reader.h"
 
 // Larger than this, a file is no report of this program (they are 3 to 4 KB):
 // it is listed, not read, and never opened when its listing says so.

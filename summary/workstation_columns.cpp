@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "summary/report_time.h"
+#include "report/report_time.h"
 
 namespace {
 std::string Server(const ReportedServer& s, const char* absent) {

@@ -8,7 +8,7 @@
 #include "diagnosis/diagnosis_report.h"
 #include "report/status_report_json.h"
 #include "app/uMain.h"
-#include "summary/report_time.h"
+#include "report/report_time.h"
 #include "tests/support/workstation.h"
 
 using namespace workstation;

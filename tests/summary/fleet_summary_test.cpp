@@ -16,7 +16,7 @@
 #include "summary/fleet_history.h"
 #include "summary/fleet_page.h"
 #include "summary/fleet_sheet.h"
-#include "summary/report_time.h"
+#include "report/report_time.h"
 #include "tests/support/simulated_windows.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "runs/program_run.h"
 #include "report/status_report_json.h"
 #include "app/uMain.h"
-#include "summary/fleet_report.h"
+#include "report/report_reader.h"
 #include "tests/support/workstation.h"
 
 using namespace workstation;

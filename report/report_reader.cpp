@@ -1,13 +1,15 @@
-#include "summary/fleet_report.h"
+#include "report/report_reader.h"
 
 #include <algorithm>
 
 #include "common/json_reader.h"
-
-#include "summary/report_text.h"
-#include "summary/report_time.h"
+#include "report/report_fields.h"
+#include "report/report_text.h"
+#include "report/report_time.h"
 
 namespace {
+namespace field = report_field;
+
 // The reports nest four levels deep; a file nested far deeper is no report,
 // and is turned away before the parser builds it.
 constexpr int MaxNesting = 32;
@@ -87,10 +89,10 @@ JsonValue Object(const JsonValue& object, std::string_view key) {
 
 ReportedServer Server(const JsonValue& object) {
     ReportedServer s;
-    s.installed = Flag(object, "installed").value_or(false);
-    s.running = Flag(object, "running").value_or(false);
-    s.runningAs = Text(object, "runningAs");
-    s.version = Text(object, "version");
+    s.installed = Flag(object, field::Installed).value_or(false);
+    s.running = Flag(object, field::Running).value_or(false);
+    s.runningAs = Text(object, field::RunningAs);
+    s.version = Text(object, field::Version);
     return s;
 }
 
@@ -98,10 +100,10 @@ ReportedServer Server(const JsonValue& object) {
 // finding written as an object {code, text} is read too.
 std::vector<ReportedFinding> Findings(const JsonValue& document, std::size_t& left) {
     std::vector<ReportedFinding> out;
-    const JsonValue findings = document.Member("findings");
+    const JsonValue findings = document.Member(field::Findings);
     if (!findings.IsArray()) return out;
     out.reserve(std::min(findings.Size(), MaxReportItems));
-    const JsonValue codes = document.Member("findingCodes");
+    const JsonValue codes = document.Member(field::FindingCodes);
     auto code = codes.begin();
     const auto noMoreCodes = codes.end();
     for (const JsonValue item : findings) {
@@ -116,8 +118,8 @@ std::vector<ReportedFinding> Findings(const JsonValue& document, std::size_t& le
             f.text = Shown(item.String());
             if (itemCode.IsString()) f.code = Shown(itemCode.String());
         } else if (item.IsObject()) {
-            f.text = Text(item, "text");
-            f.code = Text(item, "code");
+            f.text = Text(item, field::Text);
+            f.code = Text(item, field::Code);
         } else {
             continue;
         }
@@ -127,7 +129,7 @@ std::vector<ReportedFinding> Findings(const JsonValue& document, std::size_t& le
 }
 
 std::optional<std::vector<ReportedListener>> Listeners(const JsonValue& port, std::size_t& left) {
-    const JsonValue sockets = port.Member("listeners");
+    const JsonValue sockets = port.Member(field::Listeners);
     if (!sockets.IsArray()) return std::nullopt;
     std::vector<ReportedListener> out;
     out.reserve(std::min(sockets.Size(), MaxReportItems));
@@ -138,7 +140,7 @@ std::optional<std::vector<ReportedListener>> Listeners(const JsonValue& port, st
             continue;
         }
         std::size_t services = 0;
-        out.push_back({Whole(socket, "pid").value_or(0), Text(socket, "executable"), Texts(socket.Member("services"), services)});
+        out.push_back({Whole(socket, field::Pid).value_or(0), Text(socket, field::Executable), Texts(socket.Member(field::Services), services)});
         left += services;
     }
     return out;
@@ -170,7 +172,7 @@ ReportReading ReadFleetReport(const std::string& file, const std::string& bytes)
     r.file = file;
     std::string problem;
     cutFields = 0;
-    if (const JsonValue schema = document.Member("schema"); schema.Kind() != JsonKind::Missing) {
+    if (const JsonValue schema = document.Member(field::Schema); schema.Kind() != JsonKind::Missing) {
         // A report without the field is of the first schema. Whatever else
         // stands there is shown as written, made safe and short.
         if (!schema.IsInteger() || schema.Integer() < 1)
@@ -184,37 +186,37 @@ ReportReading ReadFleetReport(const std::string& file, const std::string& bytes)
             r.schema = static_cast<int>(number);
         }
     }
-    const std::string_view computer = document.Member("computer").String();
+    const std::string_view computer = document.Member(field::Computer).String();
     r.computer = Shown(computer);
     r.computerValid = ValidComputerName(computer);
     r.computerMatchesFile = SameName(computer, file);
     if (r.computer.empty()) return {file, std::nullopt, "to nie jest raport: brak nazwy komputera (pole \"computer\")"};
-    r.time = Text(document, "time");
+    r.time = Text(document, field::Time);
     // The UTC time of the second schema is the one to trust; the local time
     // with its offset says the same in the first.
-    r.utc = ParseIsoTime(Text(document, "timeUtc"));
+    r.utc = ParseIsoTime(Text(document, field::TimeUtc));
     if (!r.utc) r.utc = ParseIsoTime(r.time);
-    r.programVersion = Text(document, "version");
-    r.windowsVersion = Text(document, "windowsVersion");
-    r.verdict = TextOrNone(document, "verdict");
-    r.error = TextOrNone(document, "error");
+    r.programVersion = Text(document, field::Version);
+    r.windowsVersion = Text(document, field::WindowsVersion);
+    r.verdict = TextOrNone(document, field::Verdict);
+    r.error = TextOrNone(document, field::Error);
     std::size_t findingsLeft = 0, messagesLeft = 0, listenersLeft = 0;
     r.findings = Findings(document, findingsLeft);
-    r.messages = Texts(document.Member("messages"), messagesLeft);
-    r.firebird = Server(Object(document, "firebird"));
-    r.interbase = Server(Object(document, "interbase"));
-    const JsonValue client = Object(document, "clientLibrary");
-    r.clientLibrary.version = Text(client, "version");
-    r.clientLibrary.matchesServer = Flag(client, "matchesServer");
-    r.clientLibrary.error = Text(client, "error");
-    const JsonValue firewall = Object(document, "firewall");
-    r.firewall.state = Text(firewall, "state");
-    r.firewall.port3050Open = Flag(firewall, "port3050Open");
-    r.firewall.error = Text(firewall, "error");
-    const JsonValue port = Object(document, "port3050");
+    r.messages = Texts(document.Member(field::Messages), messagesLeft);
+    r.firebird = Server(Object(document, field::Firebird));
+    r.interbase = Server(Object(document, field::InterBase));
+    const JsonValue client = Object(document, field::ClientLibrary);
+    r.clientLibrary.version = Text(client, field::Version);
+    r.clientLibrary.matchesServer = Flag(client, field::MatchesServer);
+    r.clientLibrary.error = Text(client, field::Error);
+    const JsonValue firewall = Object(document, field::Firewall);
+    r.firewall.state = Text(firewall, field::State);
+    r.firewall.port3050Open = Flag(firewall, field::Port3050Open);
+    r.firewall.error = Text(firewall, field::Error);
+    const JsonValue port = Object(document, field::Port3050);
     r.port3050.listeners = Listeners(port, listenersLeft);
-    r.port3050.error = Text(port, "error");
-    r.exitCode = Whole(Object(document, "run"), "exitCode");
+    r.port3050.error = Text(port, field::Error);
+    r.exitCode = Whole(Object(document, field::Run), field::RunExitCode);
     if (cutFields) r.cuts.push_back("ucięto pola dłuższe niż " + std::to_string(MaxFieldChars) + " znaków: " + std::to_string(cutFields));
     const auto left = [&](std::size_t n, const char* what) {
         if (n) r.cuts.push_back("pominięto " + std::string(what) + ": " + std::to_string(n) + " (pokazano " +

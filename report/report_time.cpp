@@ -1,4 +1,4 @@
-#include "summary/report_time.h"
+#include "report/report_time.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "summary/report_text.h"
+#include "report/report_text.h"
 
 #include "common/utf8.h"
 
