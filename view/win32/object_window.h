@@ -55,6 +55,8 @@ protected:
     // other threads may read it.
     HWND Window() const { return window_.load(); }
 
+    // The DPI the window is shown at, and 96-DPI design pixels and fonts made
+    // for it.
     unsigned Dpi() const { return dpi_; }
     int Scale(int designPixels) const { return ScaleForDpi(designPixels, dpi_); }
     unique_gdiobj Font(LOGFONTW design) const;
@@ -83,7 +85,7 @@ protected:
     virtual void Attached(HWND) {}
     virtual LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp) = 0;
     // WM_COMMAND: a control's notification (its id and code), a click most often.
-    virtual void OnCommand(int id, int code) { (void)id, (void)code; }
+    virtual void OnCommand(int /*id*/, int /*code*/) {}
     // The window is gone; what refers to its controls forgets them here.
     virtual void Detached() {}
 
@@ -94,8 +96,8 @@ protected:
     // The application's error box, unless the window has its own way.
     virtual void ShowHandlerError(const std::exception& error);
     virtual void PushChanges() {}
-    // After every event, nested or not; `outermost`: no handler runs any more.
-    virtual void DispatchEnded(bool outermost) { (void)outermost; }
+    // After every event, nested or not; outermost: no handler runs any more.
+    virtual void DispatchEnded(bool /*outermost*/) {}
 
     // Moved to a screen of another DPI: fonts, pictures and layout follow
     // Dpi(). The window then takes the size the system suggests.
