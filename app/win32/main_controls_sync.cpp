@@ -1,5 +1,6 @@
-// Form state to the real controls and the user's input back, touching only
-// what changed since the last exchange so the window does not flicker.
+// The main window's form state to its real controls and the user's input
+// back, each control through its SyncedControl: only what changed since the
+// last exchange is touched, so the window does not flicker.
 #include "app/win32/main_controls.h"
 
 #include <type_traits>
