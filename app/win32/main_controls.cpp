@@ -125,9 +125,9 @@ bool MainControls::Create(HWND parent, TfrmMain& form, const MainFonts& fonts, c
         const auto c = static_cast<MainControl>(i);
         const ControlKind kind = KindOf(c);
         state_[i] = StateOf(form, c);
-        Shown first = Initial(state_[i]);
+        const FirstShown first = Initial(state_[i]);
         const std::wstring text = c == MainControl::edPathBrowse ? L"..." : Widen(first.text.value_or(""));
-        const DWORD style = kind.style | (*first.visible ? WS_VISIBLE : 0) | (*first.enabled ? 0 : WS_DISABLED);
+        const DWORD style = kind.style | (first.visible ? WS_VISIBLE : 0) | (first.enabled ? 0 : WS_DISABLED);
         const LayoutRect& r = layout.controls[i];
         const HWND h = CreateWindowExW(kind.exStyle, kind.windowClass, text.c_str(), style, r.x, r.y, r.width,
                                        r.height, parent,
@@ -137,8 +137,7 @@ bool MainControls::Create(HWND parent, TfrmMain& form, const MainFonts& fonts, c
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(fonts[kind.font]), FALSE);
         if (IsFrame(c)) SetWindowSubclass(h, FrameBackground, 0, 0);
         if (c == MainControl::mKomunikaty) SetWindowSubclass(h, TabLeaves, 0, 0);
-        hwnd_[i] = h;
-        shown_[i] = std::move(first);
+        controls_[i].Attach(h, first.text, first.visible, first.enabled);
     }
     // The combo boxes' items and the labels' colours.
     Push();
@@ -147,13 +146,13 @@ bool MainControls::Create(HWND parent, TfrmMain& form, const MainFonts& fonts, c
 
 void MainControls::SetFonts(const MainFonts& fonts) {
     for (std::size_t i = 0; i < MainControlCount; ++i)
-        if (hwnd_[i])
-            SendMessageW(hwnd_[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts[KindOf(static_cast<MainControl>(i)).font]),
+        if (const HWND h = controls_[i].Handle())
+            SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(fonts[KindOf(static_cast<MainControl>(i)).font]),
                          TRUE);
 }
 
 void MainControls::Forget() {
-    hwnd_.fill(nullptr);
+    for (SyncedControl& control : controls_) control.Forget();
 }
 
 std::optional<MainControl> MainControls::FromCommandId(int id) {
@@ -164,7 +163,7 @@ std::optional<MainControl> MainControls::FromCommandId(int id) {
 
 std::optional<MainControl> MainControls::Find(HWND control) const {
     for (std::size_t i = 0; i < MainControlCount; ++i)
-        if (hwnd_[i] == control && control) return static_cast<MainControl>(i);
+        if (controls_[i].Handle() == control && control) return static_cast<MainControl>(i);
     return std::nullopt;
 }
 
@@ -173,7 +172,7 @@ void MainControls::Place(const MainLayout& layout) {
     for (std::size_t i = 0; i < MainControlCount; ++i) {
         const LayoutRect& r = layout.controls[i];
         if (positions)
-            positions = DeferWindowPos(positions, hwnd_[i], nullptr, r.x, r.y, r.width, r.height,
+            positions = DeferWindowPos(positions, controls_[i].Handle(), nullptr, r.x, r.y, r.width, r.height,
                                        SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (positions) EndDeferWindowPos(positions);

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "app/uMain.h"
 #include "app/win32/main_fonts.h"
 #include "app/win32/main_layout.h"
+#include "view/win32/control_sync.h"
 
 // The edit's folder button shows and enables with the edit it belongs to.
 struct BrowseButtonOf {
@@ -32,7 +32,7 @@ public:
     bool Create(HWND parent, TfrmMain& form, const MainFonts& fonts, const MainLayout& layout);
     void Forget();  // the windows are gone
 
-    HWND operator[](MainControl c) const { return hwnd_[Index(c)]; }
+    HWND operator[](MainControl c) const { return controls_[Index(c)].Handle(); }
     static int CommandId(MainControl c) { return FirstCommandId + static_cast<int>(c); }
     static std::optional<MainControl> FromCommandId(int id);
     std::optional<MainControl> Find(HWND control) const;
@@ -49,26 +49,15 @@ private:
     static constexpr int FirstCommandId = 100;  // clear of IDOK and IDCANCEL
     static std::size_t Index(MainControl c) { return static_cast<std::size_t>(c); }
 
-    struct Shown {
-        std::optional<std::string> text;
-        std::optional<bool> visible;
-        std::optional<bool> enabled;
-        std::optional<TColor> colour;
-        std::optional<std::vector<std::string>> items;
-        std::optional<int> index;
-    };
-    void Push(HWND h, const TLabel& s, Shown& shown);
-    void Push(HWND h, const TButton& s, Shown& shown);
-    void Push(HWND h, const TGroupBox& s, Shown& shown);
-    void Push(HWND h, const TEdit& s, Shown& shown);
-    void Push(HWND h, const TComboBox& s, Shown& shown);
-    void Push(HWND h, const TMemo& s, Shown& shown);
-    void Push(HWND h, const BrowseButtonOf& s, Shown& shown);
     // What a control is made with: its text (none for the combo boxes, whose
-    // items are pushed), visibility and enabled state, recorded as shown.
-    static Shown Initial(const ControlState& state);
+    // items are pushed), visibility and enabled state.
+    struct FirstShown {
+        std::optional<std::string> text;
+        bool visible = true;
+        bool enabled = true;
+    };
+    static FirstShown Initial(const ControlState& state);
 
-    std::array<HWND, MainControlCount> hwnd_{};
+    std::array<SyncedControl, MainControlCount> controls_{};
     std::array<ControlState, MainControlCount> state_{};
-    std::array<Shown, MainControlCount> shown_{};
 };

@@ -1,38 +1,29 @@
 #include "app/win32/main_fonts.h"
 
-#include <cwchar>
-
 #include "platform/win32/window_dpi.h"
+#include "view/win32/object_window.h"
 
 namespace {
 constexpr int TextHeight = 13;
 constexpr int VerdictHeight = 19;
 
-LOGFONTW DesignFont(int pixelHeight, LONG weight, bool underline) {
-    LOGFONTW font{};
-    font.lfHeight = -pixelHeight;  // negative: the height of the characters, not of the cell
-    font.lfWeight = weight;
-    font.lfUnderline = underline ? TRUE : FALSE;
-    // Ask for Central European glyphs: a font for the system's own code page
-    // (a Western Windows) lacks ą, ś, ż and ł.
-    font.lfCharSet = EASTEUROPE_CHARSET;
-    font.lfOutPrecision = OUT_TT_PRECIS;
-    font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    font.lfQuality = CLEARTYPE_QUALITY;
-    font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+LOGFONTW MainDesignFont(int pixelHeight, LONG weight, bool underline) {
     // The outline twin of the bitmap "MS Sans Serif", with the same metrics:
     // the bitmap face has no sizes for 150 % and 200 % screens.
-    std::wcsncpy(font.lfFaceName, L"Microsoft Sans Serif", LF_FACESIZE - 1);
+    LOGFONTW font = DesignFont(L"Microsoft Sans Serif", pixelHeight, weight);
+    font.lfUnderline = underline ? TRUE : FALSE;
+    font.lfOutPrecision = OUT_TT_PRECIS;
+    font.lfQuality = CLEARTYPE_QUALITY;
     return font;
 }
 }  // namespace
 
 MainFonts::MainFonts(unsigned dpi) {
-    fonts_[static_cast<std::size_t>(FontKind::Normal)] = CreateFontForDpi(DesignFont(TextHeight, FW_NORMAL, false), dpi);
-    fonts_[static_cast<std::size_t>(FontKind::Bold)] = CreateFontForDpi(DesignFont(TextHeight, FW_BOLD, false), dpi);
+    fonts_[static_cast<std::size_t>(FontKind::Normal)] = CreateFontForDpi(MainDesignFont(TextHeight, FW_NORMAL, false), dpi);
+    fonts_[static_cast<std::size_t>(FontKind::Bold)] = CreateFontForDpi(MainDesignFont(TextHeight, FW_BOLD, false), dpi);
     fonts_[static_cast<std::size_t>(FontKind::Verdict)] =
-        CreateFontForDpi(DesignFont(VerdictHeight, FW_NORMAL, false), dpi);
-    fonts_[static_cast<std::size_t>(FontKind::Link)] = CreateFontForDpi(DesignFont(TextHeight, FW_NORMAL, true), dpi);
+        CreateFontForDpi(MainDesignFont(VerdictHeight, FW_NORMAL, false), dpi);
+    fonts_[static_cast<std::size_t>(FontKind::Link)] = CreateFontForDpi(MainDesignFont(TextHeight, FW_NORMAL, true), dpi);
 }
 
 HFONT MainFonts::operator[](FontKind kind) const {

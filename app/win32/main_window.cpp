@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "app/win32/folder_chooser.h"
-#include "common/dpi_scale.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_dpi.h"
 #include "resources/resource_ids.h"
@@ -36,51 +35,41 @@ void ReplaceIcon(unique_hicon& held, HICON fresh, Use use) {
 }
 }  // namespace
 
-MainWindow::MainWindow(TfrmMain& form)
-    : form_(form), dpi_(DpiForNewWindow()), fonts_(std::make_unique<MainFonts>(dpi_)) {
+MainWindow::MainWindow(TfrmMain& form) : form_(form) {
     // A box of a handler opens on a window that shows the steps before it.
     form_.OnBeforeMessageBox = [this] {
-        if (!hwnd_) return;
-        controls_.Push();
-        PushCaption();
+        if (Window()) PushChanges();
     };
 }
 
 MainWindow::~MainWindow() {
     form_.OnBeforeMessageBox = nullptr;
-    if (hwnd_) DestroyWindow(hwnd_);
+    if (const HWND window = Window()) DestroyWindow(window);
 }
 
 void MainWindow::Create(HINSTANCE instance) {
     shownCaption_ = form_.Caption;
-    CreateObjectWindow(*this, Class,
+    CreateObjectWindow(Class,
                        {Widen(shownCaption_).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
-                        ScaleForDpi(OuterWidth, dpi_), ScaleForDpi(OuterHeight, dpi_)},
+                        OuterWidth, OuterHeight},
                        instance);
 }
 
-// Every event reaches the form through here: the user's input goes into the
-// form first, the form's changes come out after, errors go to the error box.
-// Handlers can nest (a timer tick inside a message box); the window closes
-// only when the outermost one has finished.
-template <typename Handler>
-void MainWindow::Dispatch(Handler&& handler) {
-    if (!hwnd_) return;
-    ++dispatchDepth_;
-    controls_.PullInput();
-    try {
-        handler();
-        form_.HandlerEnded();
-    } catch (const std::exception& e) {
-        // The window carries on, as after any event.
-        form_.ShowHandlerError(e);
-    }
-    if (hwnd_) {
-        controls_.Push();
-        PushCaption();
-    }
-    --dispatchDepth_;
-    if (dispatchDepth_ == 0 && form_.CloseRequested && hwnd_) DestroyWindow(hwnd_);
+void MainWindow::PullInput() { controls_.PullInput(); }
+
+// A tick held back while the handler ran comes now.
+void MainWindow::HandlerEnded() { form_.HandlerEnded(); }
+
+void MainWindow::ShowHandlerError(const std::exception& error) { form_.ShowHandlerError(error); }
+
+void MainWindow::PushChanges() {
+    controls_.Push();
+    PushCaption();
+}
+
+// The window closes only when the outermost handler has finished.
+void MainWindow::DispatchEnded(bool outermost) {
+    if (outermost && form_.CloseRequested && Window()) DestroyWindow(Window());
 }
 
 void MainWindow::RunFormShow() {
@@ -88,9 +77,10 @@ void MainWindow::RunFormShow() {
 }
 
 void MainWindow::Show(int showCommand) {
-    if (!hwnd_) return;
-    ShowWindow(hwnd_, showCommand);
-    UpdateWindow(hwnd_);
+    const HWND window = Window();
+    if (!window) return;
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
     SetFocus(controls_[MainControl::btnZatwierdz]);
 }
 
@@ -99,7 +89,7 @@ int MainWindow::RunMessageLoop() {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         PreviewKey(message);
         // Tab and the arrow keys move between the controls as in a dialog.
-        if (hwnd_ && IsDialogMessageW(hwnd_, &message)) continue;
+        if (Window() && IsDialogMessageW(Window(), &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -110,7 +100,8 @@ int MainWindow::RunMessageLoop() {
 // the focus does; the key is never consumed.
 void MainWindow::PreviewKey(const MSG& message) {
     if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return;
-    if (!hwnd_ || (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd))) return;
+    const HWND window = Window();
+    if (!window || (message.hwnd != window && !IsChild(window, message.hwnd))) return;
     const auto key = static_cast<std::uint16_t>(message.wParam);
     const TShiftState shift{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
     Dispatch([&] { form_.FormKeyDown(key, shift); });
@@ -118,14 +109,11 @@ void MainWindow::PreviewKey(const MSG& message) {
 
 void MainWindow::PushCaption() {
     if (shownCaption_ == form_.Caption) return;
-    SetWindowTextW(hwnd_, Widen(form_.Caption).c_str());
+    SetWindowTextW(Window(), Widen(form_.Caption).c_str());
     shownCaption_ = form_.Caption;
 }
 
-void MainWindow::Detached() {
-    hwnd_ = nullptr;
-    controls_.Forget();
-}
+void MainWindow::Detached() { controls_.Forget(); }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
     switch (message) {
@@ -136,9 +124,6 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_PAINT:
         OnPaint();
-        return 0;
-    case WM_COMMAND:
-        OnCommand(LOWORD(wp), HIWORD(wp));
         return 0;
     case WM_EDPATH_LEFT:
         OnPathFieldLeft();
@@ -153,101 +138,86 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
         return OnControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), false);
     case WM_CTLCOLOREDIT:
         return OnControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), true);
-    case WM_DPICHANGED_MESSAGE:
-        OnDpiChanged(DpiOfDpiChanged(wp), lp);
-        return 0;
     case WM_DESTROY:
         boxOwner_.reset();
-        KillTimer(hwnd_, TimerId);
+        KillTimer(Window(), TimerId);
         PostQuitMessage(0);
         return 0;
     }
-    return DefWindowProcW(hwnd_, message, wp, lp);
+    return DefWindowProcW(Window(), message, wp, lp);
 }
 
 bool MainWindow::OnCreate() {
-    boxOwner_.emplace(hwnd_);
-    UseDpi(DpiForWindow(hwnd_));
+    const HWND window = Window();
+    boxOwner_.emplace(window);
+    fonts_ = std::make_unique<MainFonts>(Dpi());
     // The controls are made where the layout puts them; the WM_SIZE that
     // follows creation finds the layout done.
     RECT client{};
-    GetClientRect(hwnd_, &client);
-    laidOutFor_ = LayoutInputs{client.right, client.bottom, dpi_};
-    layout_ = ComputeMainLayout(client.right, client.bottom, dpi_);
-    if (!controls_.Create(hwnd_, form_, *fonts_, layout_)) return false;
+    GetClientRect(window, &client);
+    laidOutFor_ = LayoutInputs{client.right, client.bottom, Dpi()};
+    layout_ = ComputeMainLayout(client.right, client.bottom, Dpi());
+    if (!controls_.Create(window, form_, *fonts_, layout_)) return false;
     link_.Attach(controls_[MainControl::rUtl]);
     LoadPictures();
     // The timer runs from the window's creation; its ticks wait for the loop.
-    if (form_.Timer.Enabled) SetTimer(hwnd_, TimerId, form_.Timer.Interval, nullptr);
+    if (form_.Timer.Enabled) SetTimer(window, TimerId, form_.Timer.Interval, nullptr);
     return true;
 }
 
-// Fonts, pictures and layout for the DPI the window is shown at.
-void MainWindow::ApplyDpi(unsigned dpi) {
-    if (UseDpi(dpi)) controls_.SetFonts(*fonts_);
+// Fonts, pictures and layout for the new DPI. The old fonts stay alive until
+// the controls have the new ones.
+void MainWindow::DpiChanged() {
+    retiredFonts_ = std::move(fonts_);
+    fonts_ = std::make_unique<MainFonts>(Dpi());
+    controls_.SetFonts(*fonts_);
     LoadPictures();
     RECT client{};
-    GetClientRect(hwnd_, &client);
+    GetClientRect(Window(), &client);
     OnSize(client.right, client.bottom);
 }
 
-// The fonts for the DPI; true when they changed. The old set stays alive
-// until the controls have the new one (ApplyDpi).
-bool MainWindow::UseDpi(unsigned dpi) {
-    if (dpi == dpi_) return false;
-    dpi_ = dpi;
-    retiredFonts_ = std::move(fonts_);
-    fonts_ = std::make_unique<MainFonts>(dpi_);
-    return true;
-}
-
 void MainWindow::LoadPictures() {
-    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
-    ReplaceIcon(zatwierdzIcon_, LoadIconForDpi(instance, IDI_ZATWIERDZ, ZatwierdzIconSize, dpi_), [&](HICON icon) {
+    const HWND window = Window();
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+    ReplaceIcon(zatwierdzIcon_, LoadIconForDpi(instance, IDI_ZATWIERDZ, ZatwierdzIconSize, Dpi()), [&](HICON icon) {
         SendMessageW(controls_[MainControl::btnZatwierdz], BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
     });
-    ReplaceIcon(zamknijIcon_, LoadIconForDpi(instance, IDI_ZAMKNIJ, ZamknijIconSize, dpi_), [&](HICON icon) {
+    ReplaceIcon(zamknijIcon_, LoadIconForDpi(instance, IDI_ZAMKNIJ, ZamknijIconSize, Dpi()), [&](HICON icon) {
         SendMessageW(controls_[MainControl::Button1], BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
     });
-    ReplaceIcon(bigIcon_, LoadIconForDpi(instance, IDI_USTAWNIK, BigIconSize, dpi_), [&](HICON icon) {
-        SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    ReplaceIcon(bigIcon_, LoadIconForDpi(instance, IDI_USTAWNIK, BigIconSize, Dpi()), [&](HICON icon) {
+        SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     });
-    ReplaceIcon(smallIcon_, LoadIconForDpi(instance, IDI_USTAWNIK, SmallIconSize, dpi_), [&](HICON icon) {
-        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    ReplaceIcon(smallIcon_, LoadIconForDpi(instance, IDI_USTAWNIK, SmallIconSize, Dpi()), [&](HICON icon) {
+        SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     });
-}
-
-// Moved to a screen of another DPI: the system suggests the new outer
-// rectangle; the layout follows from the new client size.
-void MainWindow::OnDpiChanged(unsigned dpi, LPARAM suggested) {
-    ApplyDpi(dpi);
-    ApplySuggestedRect(hwnd_, suggested);
 }
 
 void MainWindow::OnSize(int width, int height) {
-    const LayoutInputs inputs{width, height, dpi_};
+    const LayoutInputs inputs{width, height, Dpi()};
     if (laidOutFor_ == inputs) return;
     laidOutFor_ = inputs;
-    layout_ = ComputeMainLayout(width, height, dpi_);
+    layout_ = ComputeMainLayout(width, height, Dpi());
     controls_.Place(layout_);
-    InvalidateRect(hwnd_, nullptr, TRUE);  // the panel bevels follow the width
+    InvalidateRect(Window(), nullptr, TRUE);  // the panel bevels follow the width
 }
 
 void MainWindow::OnPaint() {
     PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(hwnd_, &paint);
+    const HDC dc = BeginPaint(Window(), &paint);
     for (const LayoutRect& panel : {layout_.Panel1, layout_.Panel2}) {
         RECT r = ToRect(panel);
         DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
     }
-    EndPaint(hwnd_, &paint);
+    EndPaint(Window(), &paint);
 }
 
 void MainWindow::OnCommand(int id, int code) {
     const auto control = MainControls::FromCommandId(id);
     // While a long operation shows its progress window this window is
     // disabled; a click that still arrives (posted) must not start another.
-    if (!control || !IsWindowEnabled(hwnd_)) return;
+    if (!control || !IsWindowEnabled(Window())) return;
     using enum MainControl;
     switch (*control) {
     case btnZatwierdz: if (code == BN_CLICKED) Dispatch([this] { form_.btnZatwierdzClick(); }); break;
@@ -259,9 +229,9 @@ void MainWindow::OnCommand(int id, int code) {
     case cbSerwer: if (code == CBN_SELCHANGE) Dispatch([this] { form_.cbSerwerChange(); }); break;
     case edPathBrowse:
         if (code == BN_CLICKED) BrowseForServerDirectory();
-        if (code == BN_KILLFOCUS) PostMessageW(hwnd_, WM_EDPATH_LEFT, 0, 0);
+        if (code == BN_KILLFOCUS) PostMessageW(Window(), WM_EDPATH_LEFT, 0, 0);
         break;
-    case edPath: if (code == EN_KILLFOCUS) PostMessageW(hwnd_, WM_EDPATH_LEFT, 0, 0); break;
+    case edPath: if (code == EN_KILLFOCUS) PostMessageW(Window(), WM_EDPATH_LEFT, 0, 0); break;
     default: break;
     }
 }
@@ -272,7 +242,7 @@ void MainWindow::OnCommand(int id, int code) {
 // program (a box, the chooser) is not leaving either.
 void MainWindow::OnPathFieldLeft() {
     const HWND focus = GetFocus();
-    if (!focus || !IsChild(hwnd_, focus)) return;
+    if (!focus || !IsChild(Window(), focus)) return;
     if (focus == controls_[MainControl::edPath] || focus == controls_[MainControl::edPathBrowse]) return;
     Dispatch([this] { form_.edPathExit(); });
 }
@@ -284,18 +254,18 @@ void MainWindow::BrowseForServerDirectory() {
     std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
     current.resize(static_cast<std::size_t>(GetWindowTextW(edit, current.data(), static_cast<int>(current.size()))));
     form_.ModalWindowOpened();
-    if (const auto folder = ChooseFolder(hwnd_, Widen(form_.edPath.DialogText), current)) {
+    if (const auto folder = ChooseFolder(Window(), Widen(form_.edPath.DialogText), current)) {
         SetWindowTextW(edit, folder->c_str());
     }
     Dispatch([this] { form_.ModalWindowClosed(); });
-    if (hwnd_) SetFocus(edit);
+    if (Window()) SetFocus(edit);
 }
 
 // The focus goes back to the control that had it when the window was left.
 void MainWindow::OnActivate(WPARAM state) {
     if (LOWORD(state) == WA_INACTIVE) {
         const HWND focus = GetFocus();
-        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+        if (focus && IsChild(Window(), focus)) lastFocus_ = focus;
         return;
     }
     if (HIWORD(state)) return;  // activated while minimised: nothing to focus yet

@@ -28,24 +28,26 @@ public:
     void Create(HINSTANCE instance);
     // FormShow before the window appears; it may close the window.
     void RunFormShow();
-    bool IsOpen() const { return hwnd_ != nullptr; }
+    bool IsOpen() const { return Window() != nullptr; }
     void Show(int showCommand);
     // Until the window is destroyed; returns the exit status.
     int RunMessageLoop();
 
 private:
-    void Attached(HWND window) override { hwnd_ = window; }
     LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp) override;
     void Detached() override;
+    void PullInput() override;
+    void HandlerEnded() override;
+    void ShowHandlerError(const std::exception& error) override;
+    void PushChanges() override;
+    void DispatchEnded(bool outermost) override;
+    void DpiChanged() override;
 
     bool OnCreate();
     void OnSize(int width, int height);
     void OnPaint();
-    void OnCommand(int id, int code);
+    void OnCommand(int id, int code) override;
     void OnActivate(WPARAM state);
-    void OnDpiChanged(unsigned dpi, LPARAM suggested);
-    void ApplyDpi(unsigned dpi);
-    bool UseDpi(unsigned dpi);
     void LoadPictures();
     void OnPathFieldLeft();
     LRESULT OnControlColour(HDC dc, HWND control, bool editColour);
@@ -53,11 +55,7 @@ private:
     void BrowseForServerDirectory();
     void PushCaption();
 
-    template <typename Handler>
-    void Dispatch(Handler&& handler);
-
     TfrmMain& form_;
-    unsigned dpi_;
     std::unique_ptr<MainFonts> fonts_;
     std::unique_ptr<MainFonts> retiredFonts_;  // the set the controls had before a DPI change
     unique_hicon zatwierdzIcon_;
@@ -77,8 +75,6 @@ private:
         bool operator==(const LayoutInputs&) const = default;
     };
     std::optional<LayoutInputs> laidOutFor_;
-    HWND hwnd_ = nullptr;
     HWND lastFocus_ = nullptr;
     std::string shownCaption_;
-    int dispatchDepth_ = 0;
 };

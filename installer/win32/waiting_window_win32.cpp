@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
-#include "common/dpi_scale.h"
 #include "platform/win32/message_pump_win32.h"
 #include "platform/win32/text.h"
-#include "platform/win32/window_dpi.h"
 #include "resources/resource_ids.h"
 #include "view/win32/object_window.h"
 
@@ -42,27 +41,25 @@ void Win32WaitingWindow::Show(const std::string& text, bool showProgress) {
     showProgress_ = showProgress;
     FClosing = false;
     cancelRequested_ = false;
-    dpi_ = DpiForNewWindow();
-    const int width = ScaleForDpi(ClientWidth, dpi_), height = ScaleForDpi(ClientHeight, dpi_);
+    position_ = 0;
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     try {
         // Owned by the window the user was working in, so that it stays above it.
-        CreateObjectWindow(*this, Class, {text_.c_str(), WS_POPUP, WS_EX_CONTROLPARENT, width, height, GetActiveWindow()},
+        CreateObjectWindow(Class, {text_.c_str(), WS_POPUP, WS_EX_CONTROLPARENT, ClientWidth, ClientHeight,
+                                   GetActiveWindow()},
                            instance);
     } catch (const std::exception&) {
         return;  // the operation runs without its window rather than not at all
     }
-    headingFont_.reset(CreateFontW(-ScaleForDpi(HeadingFontPixels, dpi_), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                               EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+    headingFont_ = Font(DesignFont(L"Tahoma", HeadingFontPixels, FW_BOLD));
     // Absent from programs without the application's resources (tests).
     picture_.reset(LoadImageW(instance, MAKEINTRESOURCEW(IDB_WAITING), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    const int border = ScaleForDpi(PanelBorder, dpi_);
-    const int bar = ScaleForDpi(BarHeight, dpi_);
-    progressBar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | (showProgress ? WS_VISIBLE : 0), border,
-                                   height - border - bar, width - 2 * border, bar, hwnd_, nullptr, instance, nullptr);
-    SendMessageW(progressBar_, PBM_SETRANGE32, 0, 100);
-    SendMessageW(progressBar_, PBM_SETPOS, 0, 0);
+    const RECT bar = BarRect();
+    progressBar_.Attach(CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | (showProgress ? WS_VISIBLE : 0), bar.left,
+                                        bar.top, bar.right - bar.left, bar.bottom - bar.top, hwnd_, nullptr, instance,
+                                        nullptr));
+    SendMessageW(progressBar_.Handle(), PBM_SETRANGE32, 0, 100);
+    PushChanges();
     DisableOtherWindows();
     boxOwner_.emplace(hwnd_);
     ShowWindow(hwnd_, SW_SHOW);
@@ -73,7 +70,8 @@ void Win32WaitingWindow::Show(const std::string& text, bool showProgress) {
 
 void Win32WaitingWindow::SetProgress(int position) {
     if (!hwnd_) return;
-    SendMessageW(progressBar_, PBM_SETPOS, static_cast<WPARAM>(std::clamp(position, 0, 100)), 0);
+    position_ = std::clamp(position, 0, 100);
+    PushChanges();
     ProcessPendingMessages();
 }
 
@@ -81,38 +79,78 @@ void Win32WaitingWindow::SetProgress(int position) {
 // messages that each step processes.
 void Win32WaitingWindow::SetProgressUnknown() {
     if (!hwnd_) return;
-    const LONG style = GetWindowLongW(progressBar_, GWL_STYLE);
+    const HWND bar = progressBar_.Handle();
+    const LONG style = GetWindowLongW(bar, GWL_STYLE);
     if (!(style & PBS_MARQUEE)) {
-        SetWindowLongW(progressBar_, GWL_STYLE, style | PBS_MARQUEE);
-        SendMessageW(progressBar_, PBM_SETMARQUEE, TRUE, 30);
+        SetWindowLongW(bar, GWL_STYLE, style | PBS_MARQUEE);
+        SendMessageW(bar, PBM_SETMARQUEE, TRUE, 30);
     }
     ProcessPendingMessages();
 }
 
-// Right of the picture, in the band between the heading and the bar.
 void Win32WaitingWindow::AllowCancel() {
-    if (!hwnd_ || cancelButton_) return;
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    const int border = ScaleForDpi(PanelBorder, dpi_);
-    const int top = border + ScaleForDpi(HeadingHeight, dpi_);
-    const int bottom = client.bottom - border - (showProgress_ ? ScaleForDpi(BarHeight, dpi_) : 0);
-    const int w = ScaleForDpi(ButtonWidth, dpi_), h = ScaleForDpi(ButtonHeight, dpi_);
-    const int x = client.right - border - ScaleForDpi(ButtonMargin, dpi_) - w;
-    const int y = top + (bottom - top - h) / 2;
-    cancelButton_ = CreateWindowExW(0, L"BUTTON", L"Anuluj", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, x, y,
-                                    w, h, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(CancelButtonId)),
-                                    GetModuleHandleW(nullptr), nullptr);
-    buttonFont_.reset(CreateFontW(-ScaleForDpi(ButtonFontPixels, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                  EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                  DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
-    if (cancelButton_ && buttonFont_) SendMessageW(cancelButton_, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_.get()), TRUE);
+    if (!hwnd_ || cancelButton_.Handle()) return;
+    const RECT r = CancelButtonRect();
+    cancelButton_.Attach(CreateWindowExW(0, L"BUTTON", L"Anuluj", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                         r.left, r.top, r.right - r.left, r.bottom - r.top, hwnd_,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(CancelButtonId)),
+                                         GetModuleHandleW(nullptr), nullptr),
+                         "Anuluj", true, true);
+    buttonFont_ = Font(DesignFont(L"Tahoma", ButtonFontPixels, FW_NORMAL));
+    if (cancelButton_.Handle() && buttonFont_)
+        SendMessageW(cancelButton_.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_.get()), TRUE);
 }
 
+void Win32WaitingWindow::OnCommand(int id, int code) {
+    if (id == CancelButtonId && code == BN_CLICKED) Dispatch([this] { RequestCancel(); });
+}
+
+// Asked once; the work ends at its next step.
 void Win32WaitingWindow::RequestCancel() {
-    if (!cancelButton_ || cancelRequested_) return;
-    cancelRequested_ = true;
-    EnableWindow(cancelButton_, FALSE);  // asked once; the work ends at its next step
+    if (cancelButton_.Handle()) cancelRequested_ = true;
+}
+
+void Win32WaitingWindow::PushChanges() {
+    progressBar_.PushPosition(position_);
+    if (cancelButton_.Handle()) cancelButton_.PushEnabled(!cancelRequested_);
+}
+
+// Along the bottom edge, inside the border.
+RECT Win32WaitingWindow::BarRect() const {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int border = Scale(PanelBorder);
+    return {border, client.bottom - border - Scale(BarHeight), client.right - border, client.bottom - border};
+}
+
+// Right of the picture, in the band between the heading and the bar.
+RECT Win32WaitingWindow::CancelButtonRect() const {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int border = Scale(PanelBorder);
+    const int top = border + Scale(HeadingHeight);
+    const int bottom = client.bottom - border - (showProgress_ ? Scale(BarHeight) : 0);
+    const int w = Scale(ButtonWidth), h = Scale(ButtonHeight);
+    const int x = client.right - border - Scale(ButtonMargin) - w;
+    const int y = top + (bottom - top - h) / 2;
+    return {x, y, x + w, y + h};
+}
+
+void Win32WaitingWindow::PlaceControls() {
+    for (const auto& [control, r] : {std::pair{progressBar_.Handle(), BarRect()},
+                                     std::pair{cancelButton_.Handle(), CancelButtonRect()}})
+        if (control) MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+// The fonts for the new DPI; the places follow the new size (WM_SIZE).
+void Win32WaitingWindow::DpiChanged() {
+    headingFont_ = Font(DesignFont(L"Tahoma", HeadingFontPixels, FW_BOLD));
+    if (const HWND button = cancelButton_.Handle()) {
+        unique_gdiobj previous = std::move(buttonFont_);
+        buttonFont_ = Font(DesignFont(L"Tahoma", ButtonFontPixels, FW_NORMAL));
+        SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_.get()), TRUE);
+    }
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void Win32WaitingWindow::Hide() {
@@ -125,8 +163,8 @@ void Win32WaitingWindow::Hide() {
     boxOwner_.reset();
     DestroyWindow(hwnd_);
     hwnd_ = nullptr;
-    progressBar_ = nullptr;
-    cancelButton_ = nullptr;
+    progressBar_.Forget();
+    cancelButton_.Forget();
     buttonFont_.reset();
     headingFont_.reset();
     picture_.reset();
@@ -172,11 +210,11 @@ LRESULT Win32WaitingWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
             if (front == hwnd_) SetFocus(hwnd_);
         }
         return 0;
-    case WM_COMMAND:
-        if (LOWORD(wp) == CancelButtonId && HIWORD(wp) == BN_CLICKED) RequestCancel();
+    case WM_SIZE:
+        PlaceControls();
         return 0;
     case WM_KEYDOWN:
-        if (wp == VK_ESCAPE) RequestCancel();
+        if (wp == VK_ESCAPE) Dispatch([this] { RequestCancel(); });
         return 0;
     case WM_CLOSE:
         return 0;  // only its operation closes it
@@ -189,8 +227,8 @@ void Win32WaitingWindow::Paint() {
     const HDC dc = BeginPaint(hwnd_, &paint);
     RECT client{};
     GetClientRect(hwnd_, &client);
-    const int border = ScaleForDpi(PanelBorder, dpi_);
-    RECT heading{border, border, client.right - border, border + ScaleForDpi(HeadingHeight, dpi_)};
+    const int border = Scale(PanelBorder);
+    RECT heading{border, border, client.right - border, border + Scale(HeadingHeight)};
     DrawEdge(dc, &heading, BDR_RAISEDINNER, BF_RECT);
     const HGDIOBJ oldFont = SelectObject(dc, headingFont_ ? headingFont_.get() : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
@@ -198,8 +236,8 @@ void Win32WaitingWindow::Paint() {
     DrawTextW(dc, text_.c_str(), -1, &heading, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, oldFont);
     if (picture_) {
-        const int bottom = client.bottom - border - (showProgress_ ? ScaleForDpi(BarHeight, dpi_) : 0);
-        const int w = ScaleForDpi(PictureWidth, dpi_), h = ScaleForDpi(PictureHeight, dpi_);
+        const int bottom = client.bottom - border - (showProgress_ ? Scale(BarHeight) : 0);
+        const int w = Scale(PictureWidth), h = Scale(PictureHeight);
         const int x = (client.right - w) / 2, y = heading.bottom + (bottom - heading.bottom - h) / 2;
         const HDC memory = CreateCompatibleDC(dc);
         const HGDIOBJ oldBitmap = SelectObject(memory, picture_.get());

@@ -7,6 +7,7 @@
 #include "platform/waiting_window.h"
 #include "platform/win32/message_boxes_win32.h"
 #include "platform/win32/unique_handle.h"
+#include "view/win32/control_sync.h"
 #include "view/win32/object_window.h"
 
 // TFoWaiting: the borderless progress window with its heading, picture and
@@ -34,6 +35,12 @@ private:
     // The handle is forgotten only by Hide, which destroys the window.
     void Attached(HWND window) override { hwnd_ = window; }
     LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp) override;
+    void OnCommand(int id, int code) override;
+    void PushChanges() override;
+    void DpiChanged() override;
+    void PlaceControls();
+    RECT BarRect() const;
+    RECT CancelButtonRect() const;
     void Paint();
     void RequestCancel();
     void FormDeactivate(HWND activated);
@@ -41,16 +48,16 @@ private:
     void EnableOtherWindows();
 
     HWND hwnd_ = nullptr;
-    HWND progressBar_ = nullptr;
-    HWND cancelButton_ = nullptr;
+    SyncedControl progressBar_;
+    SyncedControl cancelButton_;
     unique_gdiobj buttonFont_;
+    int position_ = 0;
     bool cancelRequested_ = false;
     unique_gdiobj headingFont_;
     unique_gdiobj picture_;
     std::wstring text_;
     bool showProgress_ = false;
     bool FClosing = false;
-    unsigned dpi_ = 96;
     std::vector<HWND> disabled_;
     // The boxes raised while it is shown are its own, so it never covers them.
     std::optional<MessageBoxOwner> boxOwner_;

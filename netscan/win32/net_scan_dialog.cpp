@@ -4,11 +4,10 @@
 
 #include <algorithm>
 
-#include "common/dpi_scale.h"
 #include "platform/win32/message_boxes_win32.h"
 #include "platform/win32/text.h"
-#include "platform/win32/window_dpi.h"
 #include "resources/resource_ids.h"
+#include "view/application_error.h"
 #include "view/win32/guarded_call.h"
 #include "view/win32/object_window.h"
 
@@ -59,20 +58,17 @@ NetScanDialog::NetScanDialog(TQelFoNetScan& form, MessageBoxes& messages) : form
 
 NetScanDialog::~NetScanDialog() {
     form_.AttachHost(nullptr);
-    if (const HWND h = hwnd_.load()) DestroyWindow(h);
+    if (const HWND h = Window()) DestroyWindow(h);
 }
 
-template <typename Handler>
-void NetScanDialog::Dispatch(Handler&& handler) {
-    if (!hwnd_.load()) return;
-    PullInput();
-    CallGuarded(messages_, handler);
-    if (hwnd_.load()) Push();
+void NetScanDialog::ShowHandlerError(const std::exception& error) { ShowApplicationError(messages_, error); }
+
+void NetScanDialog::DispatchEnded(bool) {
     if (form_.ModalResult != mrNone) closing_ = true;
 }
 
 void NetScanDialog::RunOnDialogThread(const std::function<void()>& work) {
-    const HWND h = hwnd_.load();
+    const HWND h = Window();
     if (!h) return;
     if (GetCurrentThreadId() == thread_) {
         Dispatch(work);
@@ -120,46 +116,45 @@ int NetScanDialog::ShowModal() {
     // The main window, also when the program is not in front.
     const HWND owner = MessageBoxOwner::Current() ? MessageBoxOwner::Current() : GetActiveWindow();
     thread_ = GetCurrentThreadId();
-    dpi_ = DpiForNewWindow();
-    CreateObjectWindow(*this, Class,
+    CreateObjectWindow(Class,
                        {Widen(form_.Caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
-                        ScaleForDpi(ScanDialogWidth, dpi_), ScaleForDpi(ScanDialogHeight, dpi_), owner},
+                        ScanDialogWidth, ScanDialogHeight, owner},
                        Instance());
     // Boxes raised while the dialog is open belong to it, not to the main
     // window hidden behind it.
-    const MessageBoxOwner boxOwner(hwnd_.load());
+    const MessageBoxOwner boxOwner(Window());
     form_.AttachHost(this);
     if (owner) EnableWindow(owner, FALSE);
     // The sweep starts as the dialog shows: it appears with Start disabled.
     Dispatch([this] { form_.FormShow(); });
-    if (hwnd_.load() && !closing_) {
-        ShowWindow(hwnd_.load(), SW_SHOW);
-        UpdateWindow(hwnd_.load());
+    if (Window() && !closing_) {
+        ShowWindow(Window(), SW_SHOW);
+        UpdateWindow(Window());
         SetFocus(Control(ScanControl::grid));
     }
 
     MSG message;
-    while (!closing_ && hwnd_.load()) {
+    while (!closing_ && Window()) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));  // for the outer loop
             break;
         }
-        if (IsDialogMessageW(hwnd_.load(), &message)) continue;
+        if (IsDialogMessageW(Window(), &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    if (hwnd_.load())
+    if (Window())
         Dispatch([this] { form_.FormClose(); });
     else
-        CallGuarded(messages_, [this] { form_.FormClose(); });
+        CallGuarded([this] { form_.FormClose(); }, [this](const std::exception& e) { ShowHandlerError(e); });
     // Gone from the screen at once; the owner first, so that it, not another
     // program, becomes the active window. Its input waits until we return.
     if (owner) EnableWindow(owner, TRUE);
-    if (const HWND h = hwnd_.load()) ShowWindow(h, SW_HIDE);
+    if (const HWND h = Window()) ShowWindow(h, SW_HIDE);
     WaitForWorker();
     form_.AttachHost(nullptr);
-    if (const HWND h = hwnd_.load()) DestroyWindow(h);
+    if (const HWND h = Window()) DestroyWindow(h);
     if (owner) SetActiveWindow(owner);
     return form_.ModalResult == mrNone ? mrCancel : form_.ModalResult;
 }
@@ -175,12 +170,11 @@ void NetScanDialog::WaitForWorker() {
 }
 
 void NetScanDialog::Detached() {
-    hwnd_ = nullptr;
-    controls_.fill(nullptr);
+    for (SyncedControl& control : controls_) control.Forget();
 }
 
 LRESULT NetScanDialog::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
-    const HWND h = hwnd_.load();
+    const HWND h = Window();
     switch (message) {
     case WM_CREATE:
         return CreateControls() ? 0 : -1;
@@ -192,7 +186,7 @@ LRESULT NetScanDialog::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
         const HDC dc = BeginPaint(h, &paint);
         RECT client;
         GetClientRect(h, &client);
-        const ScanLayout l = ComputeScanLayout(client.right, client.bottom, dpi_, form_.pbScan.Visible);
+        const ScanLayout l = ComputeScanLayout(client.right, client.bottom, Dpi(), form_.pbScan.Visible);
         for (const ScanRect& p : {l.Panel1, l.Panel2}) {
             RECT r{p.x, p.y, p.x + p.width, p.y + p.height};
             DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
@@ -200,9 +194,6 @@ LRESULT NetScanDialog::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
         EndPaint(h, &paint);
         return 0;
     }
-    case WM_COMMAND:
-        OnCommand(LOWORD(wp), HIWORD(wp));
-        return 0;
     case WM_NOTIFY:
         return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
     case WM_NETSCAN_SOCKET:
@@ -211,15 +202,6 @@ LRESULT NetScanDialog::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
     case WM_NETSCAN_RUN:
         RunPendingCall(wp, lp);
         return 0;
-    case WM_DPICHANGED: {
-        dpi_ = HIWORD(wp);
-        ApplyFont();
-        const RECT* suggested = reinterpret_cast<const RECT*>(lp);
-        SetWindowPos(h, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        Relayout();
-        return 0;
-    }
     case WM_CLOSE:
         closing_ = true;
         if (form_.ModalResult == mrNone) form_.ModalResult = mrCancel;
@@ -229,41 +211,44 @@ LRESULT NetScanDialog::HandleMessage(UINT message, WPARAM wp, LPARAM lp) {
 }
 
 bool NetScanDialog::CreateControls() {
-    dpi_ = DpiForWindow(hwnd_.load());
     for (std::size_t i = 0; i < ScanControlCount; ++i) {
         const auto c = static_cast<ScanControl>(i);
         const ControlKind kind = KindOf(c);
-        controls_[i] = CreateWindowExW(kind.exStyle, kind.windowClass, Widen(CaptionOf(form_, c)).c_str(),
-                                       WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, hwnd_.load(),
+        const HWND h = CreateWindowExW(kind.exStyle, kind.windowClass, Widen(CaptionOf(form_, c)).c_str(),
+                                       WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, Window(),
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + i)),
                                        Instance(), nullptr);
-        if (!controls_[i]) return false;
+        if (!h) return false;
+        controls_[i].Attach(h);
     }
     SendMessageW(Control(ScanControl::grid), LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     SendMessageW(Control(ScanControl::pbScan), PBM_SETRANGE32, 0, 100);
     ApplyFont();
-    Push();
+    PushChanges();
     return true;
 }
 
 void NetScanDialog::ApplyFont() {
-    font_.reset(CreateFontW(-ScaleForDpi(13, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                            L"Arial"));
-    for (const HWND c : controls_)
-        if (c) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+    font_ = Font(DesignFont(L"Arial", 13, FW_NORMAL));
+    for (const SyncedControl& c : controls_)
+        if (c.Handle()) SendMessageW(c.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+}
+
+void NetScanDialog::DpiChanged() {
+    ApplyFont();
+    Relayout();
 }
 
 void NetScanDialog::Relayout() {
-    const HWND h = hwnd_.load();
-    if (!h || !controls_[0]) return;
+    const HWND h = Window();
+    if (!h || !controls_[0].Handle()) return;
     RECT client;
     GetClientRect(h, &client);
-    const ScanLayout l = ComputeScanLayout(client.right, client.bottom, dpi_, form_.pbScan.Visible);
+    const ScanLayout l = ComputeScanLayout(client.right, client.bottom, Dpi(), form_.pbScan.Visible);
     for (std::size_t i = 0; i < ScanControlCount; ++i) {
         const ScanRect& r = l.controls[i];
-        MoveWindow(controls_[i], r.x, r.y, r.width, r.height, TRUE);
+        MoveWindow(controls_[i].Handle(), r.x, r.y, r.width, r.height, TRUE);
     }
     FitColumns();
     InvalidateRect(h, nullptr, TRUE);
@@ -291,64 +276,27 @@ LRESULT NetScanDialog::OnNotify(const NMHDR& header) {
 }
 
 void NetScanDialog::PullInput() {
-    if (!controls_[0]) return;
-    const auto checked = [&](ScanControl c) {
-        return SendMessageW(Control(c), BM_GETCHECK, 0, 0) == BST_CHECKED;
-    };
-    form_.cbAllComp.Checked = checked(ScanControl::cbAllComp);
-    form_.cbDetails.Checked = checked(ScanControl::cbDetails);
-    shown_.allChecked = form_.cbAllComp.Checked;
-    shown_.detailsChecked = form_.cbDetails.Checked;
-    const int index = static_cast<int>(SendMessageW(Control(ScanControl::cbIP), CB_GETCURSEL, 0, 0));
-    if (shown_.comboIndex != index) form_.cbIP.ItemIndex = shown_.comboIndex.emplace(index);
-    const int focused = static_cast<int>(SendMessageW(Control(ScanControl::grid), LVM_GETNEXTITEM,
-                                                      static_cast<WPARAM>(-1), LVNI_SELECTED));
-    form_.gtvComputers.FocusedRow = focused;
-    shown_.focused = focused;
+    if (!controls_[0].Handle()) return;
+    using enum ScanControl;
+    Synced(cbAllComp).PullChecked(form_.cbAllComp.Checked);
+    Synced(cbDetails).PullChecked(form_.cbDetails.Checked);
+    Synced(cbIP).PullIndex(form_.cbIP.ItemIndex);
+    const int focused = static_cast<int>(SendMessageW(Control(grid), LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                      LVNI_SELECTED));
+    if (focused_.Record(focused)) form_.gtvComputers.FocusedRow = focused;
 }
 
-void NetScanDialog::Push() {
-    if (!controls_[0]) return;
+void NetScanDialog::PushChanges() {
+    if (!controls_[0].Handle()) return;
     using enum ScanControl;
-    const auto enable = [&](ScanControl c, bool on, std::optional<bool>& shown) {
-        if (shown == on) return;
-        EnableWindow(Control(c), on ? TRUE : FALSE);
-        shown = on;
-    };
-    enable(btnStart, form_.btnStart.Enabled, shown_.startEnabled);
-    enable(btnStop, form_.btnStop.Enabled, shown_.stopEnabled);
-    if (shown_.okVisible != form_.btnOK.Visible) {
-        ShowWindow(Control(btnOK), form_.btnOK.Visible ? SW_SHOWNA : SW_HIDE);
-        shown_.okVisible = form_.btnOK.Visible;
-    }
-    const auto check = [&](ScanControl c, bool on, std::optional<bool>& shown) {
-        if (shown == on) return;
-        SendMessageW(Control(c), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-        shown = on;
-    };
-    check(cbAllComp, form_.cbAllComp.Checked, shown_.allChecked);
-    check(cbDetails, form_.cbDetails.Checked, shown_.detailsChecked);
-    if (shown_.progress != form_.pbScan.Position) {
-        SendMessageW(Control(pbScan), PBM_SETPOS, static_cast<WPARAM>(form_.pbScan.Position), 0);
-        shown_.progress = form_.pbScan.Position;
-    }
-    if (shown_.progressVisible != form_.pbScan.Visible) {
-        ShowWindow(Control(pbScan), form_.pbScan.Visible ? SW_SHOWNA : SW_HIDE);
-        shown_.progressVisible = form_.pbScan.Visible;
-        Relayout();  // the list takes the bar's place
-    }
-    const HWND combo = Control(cbIP);
-    if (shown_.comboItems != form_.cbIP.Items) {
-        SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-        for (const std::string& item : form_.cbIP.Items)
-            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
-        shown_.comboItems = form_.cbIP.Items;
-        shown_.comboIndex.reset();
-    }
-    if (shown_.comboIndex != form_.cbIP.ItemIndex) {
-        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(form_.cbIP.ItemIndex), 0);
-        shown_.comboIndex = form_.cbIP.ItemIndex;
-    }
+    Synced(btnStart).PushEnabled(form_.btnStart.Enabled);
+    Synced(btnStop).PushEnabled(form_.btnStop.Enabled);
+    Synced(btnOK).PushVisible(form_.btnOK.Visible);
+    Synced(cbAllComp).PushChecked(form_.cbAllComp.Checked);
+    Synced(cbDetails).PushChecked(form_.cbDetails.Checked);
+    Synced(pbScan).PushPosition(form_.pbScan.Position);
+    if (Synced(pbScan).PushVisible(form_.pbScan.Visible)) Relayout();  // the list takes the bar's place
+    Synced(cbIP).PushItems(form_.cbIP.Items, form_.cbIP.ItemIndex);
     PushGrid();
 }
 
@@ -357,7 +305,7 @@ void NetScanDialog::PushGrid() {
     const std::vector<TGridColumn>& columns = form_.gtvComputers.Columns;
     std::vector<bool> visible;
     for (const TGridColumn& c : columns) visible.push_back(c.Visible);
-    if (shown_.columns != visible) {
+    if (columns_.Record(visible)) {
         SendMessageW(list, WM_SETREDRAW, FALSE, 0);
         while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
         }
@@ -368,15 +316,14 @@ void NetScanDialog::PushGrid() {
             LVCOLUMNW column{};
             column.mask = LVCF_TEXT | LVCF_WIDTH;
             column.pszText = caption.data();
-            column.cx = ScaleForDpi(c.Width, dpi_);
+            column.cx = Scale(c.Width);
             SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(&column));
         }
-        shown_.columns = visible;
-        shown_.rows.reset();
+        rows_.Forget();
         FitColumns();
         SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     }
-    if (shown_.rows != form_.gtvComputers.Rows) {
+    if (rows_.Record(form_.gtvComputers.Rows)) {
         SendMessageW(list, WM_SETREDRAW, FALSE, 0);
         SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
         int row = 0;
@@ -396,13 +343,12 @@ void NetScanDialog::PushGrid() {
             }
             ++row;
         }
-        shown_.rows = form_.gtvComputers.Rows;
-        shown_.focused.reset();
+        focused_.Forget();
         FitColumns();
         SendMessageW(list, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(list, nullptr, TRUE);
     }
-    if (shown_.focused != form_.gtvComputers.FocusedRow) {
+    if (focused_.Record(form_.gtvComputers.FocusedRow)) {
         LVITEMW state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         state.state = 0;
@@ -412,7 +358,6 @@ void NetScanDialog::PushGrid() {
             SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(form_.gtvComputers.FocusedRow),
                          reinterpret_cast<LPARAM>(&state));
         }
-        shown_.focused = form_.gtvComputers.FocusedRow;
     }
 }
 
@@ -431,7 +376,7 @@ void NetScanDialog::FitColumns() {
         int widest = textWidth(columns[c].Caption);
         for (const TGridRow& row : form_.gtvComputers.Rows) widest = std::max(widest, textWidth(row[c]));
         design.push_back(columns[c].Width);
-        minimums.push_back(widest + ScaleForDpi(14, dpi_));
+        minimums.push_back(widest + Scale(14));
     }
     RECT client;
     GetClientRect(list, &client);

@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/net_scan_window.h"
 #include "platform/win32/unique_handle.h"
+#include "view/win32/control_sync.h"
 #include "view/win32/object_window.h"
 
 // The scan dialog's window: creates the real controls, forwards events to the
@@ -31,35 +32,34 @@ public:
     // Shows the dialog until it closes; returns the form's modal result.
     int ShowModal();
 
-    std::uintptr_t Handle() override { return reinterpret_cast<std::uintptr_t>(hwnd_.load()); }
+    std::uintptr_t Handle() override { return reinterpret_cast<std::uintptr_t>(Window()); }
     void RunOnDialogThread(const std::function<void()>& work) override;
 
 private:
-    void Attached(HWND window) override { hwnd_ = window; }
     LRESULT HandleMessage(UINT message, WPARAM wp, LPARAM lp) override;
     void Detached() override;
+    void PullInput() override;
+    void ShowHandlerError(const std::exception& error) override;
+    void PushChanges() override;
+    void DispatchEnded(bool outermost) override;
+    void DpiChanged() override;
     bool CreateControls();
     void ApplyFont();
     void Relayout();
-    void OnCommand(int id, int code);
+    void OnCommand(int id, int code) override;
     LRESULT OnNotify(const NMHDR& header);
-    void PullInput();
-    void Push();
     void PushGrid();
     void FitColumns();
     void WaitForWorker();
-    HWND Control(ScanControl c) const { return controls_[static_cast<std::size_t>(c)]; }
-
-    template <typename Handler>
-    void Dispatch(Handler&& handler);
+    SyncedControl& Synced(ScanControl c) { return controls_[static_cast<std::size_t>(c)]; }
+    HWND Control(ScanControl c) const { return controls_[static_cast<std::size_t>(c)].Handle(); }
 
     TQelFoNetScan& form_;
     MessageBoxes& messages_;
-    std::atomic<HWND> hwnd_{nullptr};
     DWORD thread_ = 0;
-    unsigned dpi_ = 96;
     unique_gdiobj font_;
-    std::array<HWND, ScanControlCount> controls_{};
+    // The real controls and what they show, so a push touches only what changed.
+    std::array<SyncedControl, ScanControlCount> controls_{};
     bool closing_ = false;
 
     // The worker's call waiting for the dialog's thread. The message that
@@ -80,16 +80,10 @@ private:
     const std::shared_ptr<PendingCall> call_ = std::make_shared<PendingCall>();
     void RunPendingCall(WPARAM number, LPARAM rest);
 
-    // What the controls show now, so a push touches only what changed.
-    struct Shown {
-        std::optional<bool> startEnabled, stopEnabled, okVisible, progressVisible;
-        std::optional<int> progress, comboIndex;
-        std::optional<bool> allChecked, detailsChecked;
-        std::optional<std::vector<std::string>> comboItems;
-        std::optional<std::vector<bool>> columns;
-        std::optional<std::vector<TGridRow>> rows;
-        std::optional<int> focused;
-    } shown_;
+    // What the host list shows beyond a control's common properties.
+    Shown<std::vector<bool>> columns_;
+    Shown<std::vector<TGridRow>> rows_;
+    Shown<int> focused_;
 };
 
 class Win32NetScanWindow final : public NetScanWindow {

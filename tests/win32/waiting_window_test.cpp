@@ -165,3 +165,40 @@ TEST(WaitingWindowTest, CancelButtonAndEscAskToStop) {
     waiting.Hide();
 }
 }  // namespace
+
+namespace {
+RECT ClientRectOf(HWND child, HWND parent) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// Moved to a screen of another DPI (Wine never sends it: the test does): the
+// window takes the suggested size, and the bar and the button their places
+// at the new DPI.
+TEST(WaitingWindowTest, FollowsAMoveToAScreenOfAnotherDpi) {
+    Win32WaitingWindow waiting;
+    waiting.Show("Proszę czekać...", true);
+    waiting.AllowCancel();
+    const HWND window = waiting.Handle();
+    const unsigned next = DpiForWindow(window) * 2;
+    RECT suggested{0, 0, ScaleForDpi(332, next), ScaleForDpi(144, next)};
+    SendMessageW(window, WM_DPICHANGED_MESSAGE, MAKEWPARAM(next, next), reinterpret_cast<LPARAM>(&suggested));
+
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, ScaleForDpi(332, next));
+    EXPECT_EQ(client.bottom, ScaleForDpi(144, next));
+    const RECT bar = ClientRectOf(ProgressBarOf(window), window);
+    EXPECT_EQ(bar.bottom - bar.top, ScaleForDpi(17, next));
+    EXPECT_EQ(bar.bottom, client.bottom - ScaleForDpi(1, next));
+    EXPECT_EQ(bar.right - bar.left, client.right - 2 * ScaleForDpi(1, next));
+    const RECT button = ClientRectOf(CancelButtonOf(window), window);
+    EXPECT_EQ(button.right - button.left, ScaleForDpi(75, next));
+    EXPECT_EQ(button.bottom - button.top, ScaleForDpi(23, next));
+    EXPECT_EQ(button.right, client.right - ScaleForDpi(1, next) - ScaleForDpi(8, next));
+    EXPECT_LE(button.bottom, bar.top);
+    waiting.Hide();
+}
+}  // namespace
