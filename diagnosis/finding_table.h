@@ -114,8 +114,9 @@ constexpr bool EveryCodeInItsPlace() {
 }
 }  // namespace finding_table_detail
 static_assert(finding_table_detail::EveryCodeInItsPlace(), "a row of FindingTable is out of the codes' order");
+// The last code, named once more: the table has as many rows as there are codes.
 static_assert(std::size(FindingTable) == static_cast<std::size_t>(FindingCode::ServerFolderWritableByUsers) + 1,
-              "the last code has no row in FindingTable");
+              "FindingTable needs one row per code; name here the code that is last");
 
 constexpr const FindingKind& KindOf(FindingCode code) { return FindingTable[static_cast<std::size_t>(code)]; }
 
