@@ -89,34 +89,14 @@ bool Listed(const std::vector<std::string>& names, const char* name) {
 }
 }  // namespace
 
-const char* FindingCodeName(FindingCode code) {
-    switch (code) {
-    case FindingCode::ClientLibraryNotLoaded: return "ClientLibraryNotLoaded";
-    case FindingCode::FirebirdNeededForClientLibrary: return "FirebirdNeededForClientLibrary";
-    case FindingCode::ClientLibraryOutsideSystemFolder: return "ClientLibraryOutsideSystemFolder";
-    case FindingCode::InterBaseOnMultiProcessor: return "InterBaseOnMultiProcessor";
-    case FindingCode::ClientLibraryVersionMismatch: return "ClientLibraryVersionMismatch";
-    case FindingCode::BothServersRunning: return "BothServersRunning";
-    case FindingCode::StopInterBaseAdvice: return "StopInterBaseAdvice";
-    case FindingCode::FirebirdInstalledNotRunning: return "FirebirdInstalledNotRunning";
-    case FindingCode::FirebirdNotInstalled: return "FirebirdNotInstalled";
-    case FindingCode::InstallFullOrClient: return "InstallFullOrClient";
-    case FindingCode::InstallWithDefaults: return "InstallWithDefaults";
-    case FindingCode::PortHeldByOtherProgram: return "PortHeldByOtherProgram";
-    case FindingCode::FirebirdNotListening: return "FirebirdNotListening";
-    case FindingCode::FirebirdNotAnswering: return "FirebirdNotAnswering";
-    case FindingCode::FirebirdRefusesOlderClients: return "FirebirdRefusesOlderClients";
-    case FindingCode::UdfLibraryMissing: return "UdfLibraryMissing";
-    case FindingCode::UdfLibrariesNotLoaded: return "UdfLibrariesNotLoaded";
-    case FindingCode::FirebirdRunningAndConfigured: return "FirebirdRunningAndConfigured";
-    case FindingCode::ServerFolderWritableByUsers: return "ServerFolderWritableByUsers";
-    case FindingCode::NoFirebirdServer: return "NoFirebirdServer";
-    case FindingCode::CanWorkAsClient: return "CanWorkAsClient";
-    }
-    return "Unknown";
-}
-
 const char* VerdictText(Verdict verdict) { return verdict == Verdict::Ok ? "OK" : "Problem z konfiguracją"; }
+
+Verdict VerdictOf(const std::vector<Finding>& findings) {
+    const bool actionCalledFor = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+        return KindOf(f.code).severity != FindingSeverity::Information;
+    });
+    return actionCalledFor ? Verdict::ConfigurationProblem : Verdict::Ok;
+}
 
 std::vector<std::string> Diagnosis::FindingTexts() const {
     std::vector<std::string> texts;
@@ -200,18 +180,18 @@ Diagnosis Decide(DiagnosisFacts facts) {
             add(FindingCode::UdfLibraryMissing, "Brak bibioteki UDF o nazwie ib_udf.dll");
     }
 
-    if (!findings.empty()) {
-        d.verdict = Verdict::ConfigurationProblem;
-    } else if (firebirdRuns) {
-        add(FindingCode::FirebirdRunningAndConfigured, "Serwer Firebird jest uruchomiony i poprawnie skonfigurowany.");
-        d.verdict = Verdict::Ok;
-    } else {
-        if (libraryLoads && !facts.firebirdRegistryFolderExists) {
+    // With nothing to fix or do, what remains to say depends on the server:
+    // all is well where it runs; with the library alone, this is a client.
+    if (VerdictOf(findings) == Verdict::Ok) {
+        if (firebirdRuns) {
+            add(FindingCode::FirebirdRunningAndConfigured,
+                "Serwer Firebird jest uruchomiony i poprawnie skonfigurowany.");
+        } else if (libraryLoads && !facts.firebirdRegistryFolderExists) {
             add(FindingCode::NoFirebirdServer, "Serwer Firebird nie jest zainstalowany.");
             add(FindingCode::CanWorkAsClient, "Komputer może pracować jako \"Klient\".");
         }
-        d.verdict = Verdict::ConfigurationProblem;
     }
+    d.verdict = VerdictOf(findings);
 
     // Only where the folder field names something: an empty field is asked for elsewhere.
     if (!TrimChars(facts.folder, ControlCharsAndBlank()).empty()) {

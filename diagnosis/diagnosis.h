@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/server_answer.h"
+#include "diagnosis/finding_table.h"
 #include "platform/tcp_listeners.h"
 #include "server/firebird_conf.h"
 #include "server/firebird_layout.h"
@@ -94,34 +95,6 @@ struct DiagnosisFacts {
     std::optional<UntrustedWriter> folderWriter;
 };
 
-// Stable names for what a diagnosis can find, for programs that read the
-// reports: the Polish text may be reworded, the code stays.
-enum class FindingCode {
-    ClientLibraryNotLoaded,
-    FirebirdNeededForClientLibrary,
-    ClientLibraryOutsideSystemFolder,
-    InterBaseOnMultiProcessor,
-    ClientLibraryVersionMismatch,
-    BothServersRunning,
-    StopInterBaseAdvice,
-    FirebirdInstalledNotRunning,
-    FirebirdNotInstalled,
-    InstallFullOrClient,
-    InstallWithDefaults,
-    PortHeldByOtherProgram,
-    FirebirdNotListening,
-    FirebirdNotAnswering,
-    FirebirdRefusesOlderClients,
-    UdfLibraryMissing,
-    UdfLibrariesNotLoaded,
-    FirebirdRunningAndConfigured,
-    NoFirebirdServer,
-    CanWorkAsClient,
-    ServerFolderWritableByUsers,
-};
-
-const char* FindingCodeName(FindingCode code);
-
 struct Finding {
     FindingCode code;
     std::string text;
@@ -130,6 +103,9 @@ struct Finding {
 
 enum class Verdict { Ok, ConfigurationProblem };
 const char* VerdictText(Verdict verdict);
+
+// OK when no finding is a problem or advice: facts alone leave it OK.
+Verdict VerdictOf(const std::vector<Finding>& findings);
 
 // A box the pass shows after the window shows its state.
 struct PathMessage {

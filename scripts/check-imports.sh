@@ -24,6 +24,10 @@ declare -A may=(
 )
 # What app/ may take from netscan/: the dialog's entry point and its window.
 app_netscan="netscan/uQelFoNetScan.h netscan/win32/net_scan_dialog.h"
+# What summary/ may take from diagnosis/: the table of the findings' kinds, by
+# which the fleet's page ranks what the reports found. It is a header alone of
+# standard headers, so the fleet needs no link to the diagnosis.
+summary_diagnosis="diagnosis/finding_table.h"
 # Inside netscan/, the scanning engine knows nothing of the dialog that shows
 # it: its files include none of the dialog's (its form, controls, columns,
 # layout, window).
@@ -40,6 +44,11 @@ while IFS= read -r file; do
     while IFS= read -r target; do
         to=${target%%/*}
         [ -n "${may[$to]+set}" ] || continue   # a system or library header
+        if [[ " $summary_diagnosis " == *" $file "* ]]; then
+            echo "$file includes $target: what summary/ takes from diagnosis/ includes only standard headers"
+            broken=$((broken + 1))
+            continue
+        fi
         if [[ " $netscan_engine " == *" ${file%.*} "* ]] &&
             [[ " $netscan_dialog " == *" $target "* || $target == netscan/win32/* ]]; then
             echo "$file includes $target: the scanning engine may not include the dialog"
@@ -48,6 +57,7 @@ while IFS= read -r file; do
         fi
         case " ${may[$room]} " in *" $to "*) continue ;; esac
         if [ "$room" = app ] && [[ " $app_netscan " == *" $target "* ]]; then continue; fi
+        if [ "$room" = summary ] && [[ " $summary_diagnosis " == *" $target "* ]]; then continue; fi
         echo "$file includes $target: $room/ may not include $to/"
         broken=$((broken + 1))
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")

@@ -69,6 +69,9 @@ void GroupFindings(Fleet& fleet) {
             // What is only a fact (all is well, say) is no entry of the ranking;
             // nor is a line of unknown weight in a report whose verdict is OK.
             if (kind && kind->severity == FindingSeverity::Information) continue;
+            // A stray copy of the client library beside one program is that
+            // workstation's own tidying, shown in its row: not ranked.
+            if (kind && kind->code == FindingCode::ClientLibraryOutsideSystemFolder) continue;
             if (!kind && w.report.verdict && *w.report.verdict == "OK") continue;
             const std::string key = f.code.empty() ? "\x01" + f.text : f.code;
             if (!seen.insert(key).second) continue;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/finding_catalogue.h"
+#include "diagnosis/finding_table.h"
 #include "report/report_reader.h"
 
 // Where a workstation stands, in the page's order. A report older than the

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
+#include <string_view>
 
 #include "diagnosis/diagnosis.h"
 #include "platform/platform_view.h"
@@ -106,6 +108,9 @@ TEST(Decide, FindingsAndVerdictFollowTheFacts) {
              f.port3050.answer = ServerAnswer{ServerAnswer::Kind::Firebird3OrNewer, 12, false, "", 15, false};
          },
          {FC::FirebirdRefusesOlderClients}, Verdict::ConfigurationProblem},
+        {"library loaded from elsewhere: advice, so no line that all is well",
+         [](DiagnosisFacts& f) { f.clientLibraryElsewhere = "C:\\App\\gds32.dll"; },
+         {FC::ClientLibraryOutsideSystemFolder}, Verdict::ConfigurationProblem},
         {"library loaded from elsewhere, server's own UDF library missing",
          [](DiagnosisFacts& f) {
              f.clientLibraryElsewhere = "C:\\App\\gds32.dll";
@@ -163,13 +168,54 @@ TEST(Decide, ThePathMessageNamesTheMissingServerAndABlankFieldGetsNone) {
     EXPECT_FALSE(Decide(facts).pathMessage);
 }
 
-TEST(Decide, EveryCodeHasANameOfItsOwn) {
-    std::set<std::string> names;
-    for (int c = 0; c <= static_cast<int>(FC::CanWorkAsClient); ++c) {
-        const std::string name = FindingCodeName(static_cast<FC>(c));
-        EXPECT_NE(name, "Unknown");
-        EXPECT_TRUE(names.insert(name).second) << name;
+TEST(FindingTable, EveryCodeHasOneRowWithANameOfItsOwnAndATitle) {
+    std::set<std::string_view> names;
+    for (const FindingKind& kind : FindingTable) {
+        SCOPED_TRACE(kind.name);
+        EXPECT_EQ(&KindOf(kind.code), &kind);
+        EXPECT_FALSE(kind.name.empty());
+        EXPECT_TRUE(names.insert(kind.name).second);
+        EXPECT_FALSE(kind.title.empty());
+        // The name is what reports carry, and what the fleet's page finds the row by.
+        EXPECT_EQ(FindingCodeName(kind.code), kind.name);
+        EXPECT_EQ(FindFindingKind(kind.name), &kind);
     }
+    EXPECT_STREQ(FindingCodeName(static_cast<FC>(std::size(FindingTable))), "Unknown");
+    // A name from a newer program's report.
+    EXPECT_EQ(FindFindingKind("NewerProgramsCode"), nullptr);
+    EXPECT_EQ(FindFindingKind(""), nullptr);
+}
+
+TEST(FindingTable, NamesAreTheOnesReportsHaveAlwaysCarried) {
+    EXPECT_STREQ(FindingCodeName(FC::ClientLibraryNotLoaded), "ClientLibraryNotLoaded");
+    EXPECT_STREQ(FindingCodeName(FC::ClientLibraryOutsideSystemFolder), "ClientLibraryOutsideSystemFolder");
+    EXPECT_STREQ(FindingCodeName(FC::FirebirdRunningAndConfigured), "FirebirdRunningAndConfigured");
+    EXPECT_STREQ(FindingCodeName(FC::ServerFolderWritableByUsers), "ServerFolderWritableByUsers");
+    EXPECT_EQ(SeverityName(FindingSeverity::Problem), "problem");
+    EXPECT_EQ(SeverityName(FindingSeverity::Advice), "porada");
+    EXPECT_EQ(SeverityName(FindingSeverity::Information), "informacja");
+}
+
+TEST(Decide, TheVerdictIsOkUnlessAFindingIsAProblemOrAdvice) {
+    const auto finding = [](FC code) { return Finding{code, "x"}; };
+    struct Case {
+        const char* name;
+        std::vector<Finding> findings;
+        Verdict verdict;
+    } cases[] = {
+        {"nothing", {}, Verdict::Ok},
+        {"a fact alone", {finding(FC::FirebirdRunningAndConfigured)}, Verdict::Ok},
+        {"advice alone", {finding(FC::ClientLibraryOutsideSystemFolder)}, Verdict::ConfigurationProblem},
+        {"advice beside a fact",
+         {finding(FC::FirebirdRunningAndConfigured), finding(FC::CanWorkAsClient)},
+         Verdict::ConfigurationProblem},
+        {"a problem", {finding(FC::UdfLibraryMissing)}, Verdict::ConfigurationProblem},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VerdictOf(c.findings), c.verdict);
+    }
+    EXPECT_EQ(KindOf(FC::FirebirdRunningAndConfigured).severity, FindingSeverity::Information);
 }
 }  // namespace
 

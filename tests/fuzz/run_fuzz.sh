@@ -20,7 +20,7 @@ sources=(netscan/nbstat_codec.cpp common/uQelGlobals.cpp)
     common/server_answer.cpp -o "$out/wire_answer_fuzz"
 summary_sources=(summary/fleet_report.cpp summary/report_text.cpp summary/report_time.cpp summary/fleet.cpp
     summary/fleet_page.cpp summary/fleet_history.cpp summary/fleet_sheet.cpp summary/markup_text.cpp
-    summary/workstation_columns.cpp common/finding_catalogue.cpp common/json_reader.cpp)
+    summary/workstation_columns.cpp common/json_reader.cpp)
 "$clang" "${flags[@]}" "${sanitize[@]}" tests/fuzz/report_fuzz.cpp "${summary_sources[@]}" -o "$out/report_fuzz"
 "$clang" "${flags[@]}" tests/fuzz/write_seeds.cpp -o "$out/write_seeds"
 rm -rf "$out/seeds"
