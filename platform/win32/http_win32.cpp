@@ -126,12 +126,15 @@ std::int64_t AnnouncedLength(HINTERNET request) {
     return length.empty() ? 0 : std::wcstoll(length.c_str(), nullptr, 10);
 }
 
+// Numbers become text through std::to_string: std::to_wstring would link
+// the runtime's whole wide printf for three numbers.
+
 // The reading thread: the request and the body, piece by piece, as soon as
 // each has arrived.
 void ReadTransfer(Transfer& t, const HttpGetRequest& request) {
     const Target target = Crack(Widen(request.url));
     std::wstring proxy = Widen(request.proxyHost);
-    if (!proxy.empty() && request.proxyPort > 0) proxy += L":" + std::to_wstring(request.proxyPort);
+    if (!proxy.empty() && request.proxyPort > 0) proxy += L":" + Widen(std::to_string(request.proxyPort));
 
     unique_hinternet session(WinHttpOpen(Widen(request.userAgent).c_str(),
                                          proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
@@ -171,7 +174,7 @@ void ReadTransfer(Transfer& t, const HttpGetRequest& request) {
                              &status, &size, WINHTTP_NO_HEADER_INDEX))
         ThrowHttpError();
     if (status < 200 || status > 299) {
-        const std::wstring line = QueryText(get, WINHTTP_QUERY_VERSION) + L" " + std::to_wstring(status) + L" " +
+        const std::wstring line = QueryText(get, WINHTTP_QUERY_VERSION) + L" " + Widen(std::to_string(status)) + L" " +
                                   QueryText(get, WINHTTP_QUERY_STATUS_TEXT);
         throw PlatformError(Narrow(line), status);
     }
@@ -365,7 +368,7 @@ std::optional<std::wstring> InternetSetting(const wchar_t* name) {
         if (type == REG_DWORD && got == sizeof(DWORD)) {
             DWORD value = 0;
             std::memcpy(&value, data.data(), sizeof value);
-            return std::to_wstring(value);
+            return Widen(std::to_string(value));
         }
         if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
         return std::wstring(reinterpret_cast<const wchar_t*>(data.data()));
