@@ -166,6 +166,9 @@ def main(path):
     sizes = sorted({(group[6 + 14 * i] or 256) for i in range(struct.unpack_from("<H", group, 4)[0])})
     if sizes != [16, 20, 24, 32, 48, 256]:
         fail(f"the application icon has the sizes {sizes}")
+    # It is copied to every workstation, often over a slow share.
+    if len(data) >= 1024 * 1024:
+        fail(f"{len(data)} bytes: the release must stay under 1 MiB")
     print(f"release check: {path}: PE32 GUI i386, {len(data)} bytes, manifest requireAdministrator "
           f"+ Common Controls 6.0.0.0 + per-monitor DPI + Vista to 10, icon {sizes}, version resource, "
           f"imports {', '.join(sorted(imports))}, late {', '.join(sorted(delayed))}")

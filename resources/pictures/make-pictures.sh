@@ -14,10 +14,10 @@ for size in 24 36 48; do
     p() { scaled "$1" 24 "$size"; }
     "$convert" -size "${size}x$size" xc:none -stroke '#1b7a1b' -strokewidth "$(p 3.5)" -fill none \
         -draw "stroke-linecap round stroke-linejoin round polyline $(p 4),$(p 12.5) $(p 9.5),$(p 18) $(p 20),$(p 6)" \
-        "zatwierdz-$size.png"
+        "PNG32:zatwierdz-$size.png"
     frames+=("zatwierdz-$size.png")
 done
-"$convert" "${frames[@]}" zatwierdz.ico
+./pack-icon.py zatwierdz.ico "${frames[@]}"
 rm -f "${frames[@]}"
 # "Zamknij": a red cross.
 frames=()
@@ -25,10 +25,10 @@ for size in 16 24 32; do
     p() { scaled "$1" 16 "$size"; }
     "$convert" -size "${size}x$size" xc:none -stroke '#c81e1e' -strokewidth "$(p 2.5)" -fill none \
         -draw "stroke-linecap round line $(p 4),$(p 4) $(p 12),$(p 12) line $(p 12),$(p 4) $(p 4),$(p 12)" \
-        "zamknij-$size.png"
+        "PNG32:zamknij-$size.png"
     frames+=("zamknij-$size.png")
 done
-"$convert" "${frames[@]}" zamknij.ico
+./pack-icon.py zamknij.ico "${frames[@]}"
 rm -f "${frames[@]}"
 # The application's icon: a database drum with a green check mark, drawn for
 # each size from the same 256-unit design, so small sizes stay sharp.
@@ -55,10 +55,10 @@ for size in 16 20 24 32 48 256; do
         -fill none -stroke '#ffffff' -strokewidth "$check"
         -draw "stroke-linecap round stroke-linejoin round polyline $(s 162),$(s 192) $(s 182),$(s 212) $(s 218),$(s 170)"
     )
-    "$convert" -size "${size}x$size" xc:none "${draw[@]}" "$frame"
+    "$convert" -size "${size}x$size" xc:none "${draw[@]}" "PNG32:$frame"
     icon_frames+=("$frame")
 done
-"$convert" "${icon_frames[@]}" ustawnik.ico
+./pack-icon.py ustawnik.ico "${icon_frames[@]}"
 rm -f "${icon_frames[@]}"
 # The progress window: a small computer thinking "0100", 50 x 57, 24-bit, on
 # magenta that the window draws transparent.
