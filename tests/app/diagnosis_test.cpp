@@ -6,29 +6,11 @@
 
 #include "diagnosis/diagnosis.h"
 #include "platform/platform_view.h"
+#include "tests/support/healthy_facts.h"
 
 namespace {
 using Codes = std::vector<FindingCode>;
 using FC = FindingCode;
-
-// A workstation where Firebird runs as a service from its folder, with the
-// client library of its own version: the starting point each case changes.
-DiagnosisFacts Healthy() {
-    DiagnosisFacts f;
-    f.folder = "C:\\Program Files\\Firebird";
-    f.selectedServer = 1;
-    f.folderExists = true;
-    f.serverExecutableFound = true;
-    f.selectedVersion = "2.5.9.27139";
-    f.clientLibraryVersion = "2.5.9.27139";
-    f.firebird = {f.folder, true, "2.5.9.27139", ServerRun::Service, "", "2.x"};
-    f.firebirdClient = VersionPair{"2.5.9.27139", "2.5.9.27139"};
-    f.firebirdRegistryFolder = f.folder;
-    f.firebirdRegistryFolderExists = true;
-    f.port3050.sockets = std::vector<TcpListener>{{1200, "fbserver.exe", {"FirebirdServerDefaultInstance"}}};
-    f.firewall = {true, true, true, ""};
-    return f;
-}
 
 Codes CodesOf(const Diagnosis& d) {
     Codes codes;
@@ -120,7 +102,7 @@ TEST(Decide, FindingsAndVerdictFollowTheFacts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DiagnosisFacts facts = Healthy();
+        DiagnosisFacts facts = HealthyFacts();
         c.change(facts);
         const Diagnosis d = Decide(facts);
         EXPECT_EQ(CodesOf(d), c.codes);
@@ -129,7 +111,7 @@ TEST(Decide, FindingsAndVerdictFollowTheFacts) {
 }
 
 TEST(Decide, TheMismatchLineNamesBothVersionsAndAnUnknownServerSaysNothing) {
-    DiagnosisFacts facts = Healthy();
+    DiagnosisFacts facts = HealthyFacts();
     facts.firebirdClient = VersionPair{"2.5.9.27139", "1.5.6.5026"};
     EXPECT_EQ(Decide(facts).findings.front().text,
               "Wykryto niezgodność wersji serwera (2.5.9.27139) i biblioteki gds32.dll (1.5.6.5026) Programy mogą "
@@ -139,7 +121,7 @@ TEST(Decide, TheMismatchLineNamesBothVersionsAndAnUnknownServerSaysNothing) {
 }
 
 TEST(Decide, MissingLibrariesAreWrittenInOrderOnlyWhereTheFolderExists) {
-    DiagnosisFacts facts = Healthy();
+    DiagnosisFacts facts = HealthyFacts();
     facts.udfMissing = {"welna_udf.dll", "ib_udf.dll", "zbior.dll"};
     Diagnosis d = Decide(facts);
     ASSERT_EQ(d.udfToWrite.size(), 2u);
@@ -157,7 +139,7 @@ TEST(Decide, MissingLibrariesAreWrittenInOrderOnlyWhereTheFolderExists) {
 }
 
 TEST(Decide, ThePathMessageNamesTheMissingServerAndABlankFieldGetsNone) {
-    DiagnosisFacts facts = Healthy();
+    DiagnosisFacts facts = HealthyFacts();
     facts.serverExecutableFound = false;
     ASSERT_TRUE(Decide(facts).pathMessage);
     EXPECT_EQ(Decide(facts).pathMessage->text, "Brak pliku:\rC:\\Program Files\\Firebird\\bin\\FBServer.EXE");

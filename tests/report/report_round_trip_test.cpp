@@ -4,6 +4,7 @@
 #include "diagnosis/diagnosis_report.h"
 #include "report/report_reader.h"
 #include "report/status_report_json.h"
+#include "tests/support/healthy_facts.h"
 
 // What a workstation's diagnosis concludes is what the fleet's page reads
 // from its report: the writer and the reader share the field names, and this
@@ -11,18 +12,8 @@
 
 namespace {
 DiagnosisFacts HealthyFirebird() {
-    DiagnosisFacts f;
-    f.folder = "C:\\Program Files\\Firebird\\Firebird_2_5";
-    f.selectedServer = 1;
-    f.folderExists = f.serverExecutableFound = true;
-    f.clientLibraryVersion = "2.5.9.27139";
+    DiagnosisFacts f = HealthyFacts();
     f.clientLibraryPath = "C:\\Windows\\SysWOW64\\gds32.dll";
-    f.firebird = {f.folder, true, "2.5.9.27139", ServerRun::Service, "", "2.x"};
-    f.firebirdClient = VersionPair{"2.5.9.27139", "2.5.9.27139"};
-    f.firebirdRegistryFolder = f.folder;
-    f.firebirdRegistryFolderExists = true;
-    f.port3050.sockets = std::vector<TcpListener>{{4312, "fbserver.exe", {"FirebirdServerDefaultInstance"}}};
-    f.firewall = {true, true, true, ""};
     return f;
 }
 
