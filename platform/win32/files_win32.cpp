@@ -203,9 +203,9 @@ FileStart Win32FileSystem::ReadFileStart(const std::string& path, std::size_t ma
                                  nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) ThrowFileError("Nie można otworzyć pliku", path);
-    // The attributes and the size alone: GetFileInformationByHandle also asks
-    // for the volume's serial number, which costs a round trip to another
-    // process under Wine (a report folder is read thousands of times a run).
+    // The attributes alone: GetFileInformationByHandle also asks for the
+    // volume's serial number, which costs a round trip to another process
+    // under Wine (a report folder is read thousands of times a run).
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag))
         ThrowFileError("Nie można odczytać pliku", path);
@@ -213,17 +213,28 @@ FileStart Win32FileSystem::ReadFileStart(const std::string& path, std::size_t ma
         SetLastError(ERROR_CANT_ACCESS_FILE);
         ThrowFileError("To nie jest zwykły plik", path);
     }
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size)) ThrowFileError("Nie można odczytać pliku", path);
+    // Read to the end in growing pieces; the size is asked only of a file
+    // longer than wanted. A report takes one piece and a read that returns
+    // nothing, where asking its size first would cost another look at the
+    // file's status.
     FileStart start;
-    start.size = static_cast<std::uint64_t>(size.QuadPart);
-    start.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(start.size, maxBytes)));
     std::size_t done = 0;
-    while (done < start.bytes.size()) {
+    for (;;) {
+        if (done == maxBytes) {
+            LARGE_INTEGER size{};
+            if (!GetFileSizeEx(file.get(), &size)) ThrowFileError("Nie można odczytać pliku", path);
+            start.size = std::max<std::uint64_t>(static_cast<std::uint64_t>(size.QuadPart), done);
+            break;
+        }
+        if (done == start.bytes.size())
+            start.bytes.resize(std::min(maxBytes, std::max<std::size_t>(2 * done, 16 * 1024)));
         DWORD now = 0;
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(start.bytes.size() - done, 1u << 20));
         if (!::ReadFile(file.get(), start.bytes.data() + done, wanted, &now, nullptr)) ThrowFileError("Błąd odczytu pliku", path);
-        if (now == 0) break;  // cut shorter since its size was read
+        if (now == 0) {
+            start.size = done;
+            break;
+        }
         done += now;
     }
     start.bytes.resize(done);
