@@ -649,4 +649,12 @@ TEST(AutomaticRun, AnUnknownInstallerIsStartedOnlyOnYes) {
         }
     }
 }
+
+TEST(SilentRun, OpensTheServerToLegacyClientsOnlyWithItsOwnSwitch) {
+    const auto never = [] { return false; };
+    EXPECT_EQ(SilentAnswer(Question::OpenToLegacyClients, never), mb::IdNo);
+    EXPECT_EQ(SilentAnswer(Question::OpenToLegacyClients, never, true), mb::IdYes);
+    // Nothing else is answered otherwise for it.
+    EXPECT_EQ(SilentAnswer(Question::StartUnknownInstaller, never, true), mb::IdNo);
+}
 }  // namespace
