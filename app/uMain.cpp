@@ -111,7 +111,7 @@ void TfrmMain::ClearPlaceholders() {
 }
 
 void TfrmMain::ShowLocalAddresses() {
-    FillLocalAddresses(cbIP.Items);
+    cbIP.Items = platform_.system.LocalHostAddresses();
     if (!cbIP.Items.empty()) cbIP.ItemIndex = 0;
 }
 
@@ -196,18 +196,8 @@ void TfrmMain::btnFindClick() {
     ModalWindowClosed();
 }
 
-std::string TfrmMain::AddTrailingBackslash(const std::string& S) {
-    return S.empty() ? S : WithTrailingBackslash(S);
-}
-
-std::string TfrmMain::GetTempDirectory() { return installer_.GetTempDirectory(); }
-
-std::string TfrmMain::GetSystemDir() { return platform_.system.SystemDirectory(); }
-
-bool TfrmMain::IsWinXPOrLater() { return ::IsWinXPOrLater(platform_.system); }
-
 bool TfrmMain::CheckAdminRights() {
-    if (!IsWinXPOrLater()) return true;
+    if (!IsWinXPOrLater(platform_.system)) return true;
     try {
         platform_.services.OpenWithAllAccess();
         return true;
@@ -217,10 +207,6 @@ bool TfrmMain::CheckAdminRights() {
             "Błąd", mb::IconError);
         return false;
     }
-}
-
-void TfrmMain::FillLocalAddresses(std::vector<std::string>& Items) {
-    Items = platform_.system.LocalHostAddresses();
 }
 
 // Taken at once or not at all: a copy that waited silently behind another
