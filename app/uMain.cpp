@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/system_text.h"
-#include "common/paths.h"
 #include "firewall/u_WindowsFirewall.h"
 #include "netscan/uQelFoNetScan.h"
 #include "platform/errors.h"

@@ -31,6 +31,12 @@ int RunSilent(SimulatedWindows& w, const std::function<void(TfrmMain&)>& onForm 
     return RunCommandLine({"-SILENT"}, p, [](TfrmMain&) -> int { throw std::logic_error("no window"); }, onForm);
 }
 
+// The CD question as the log records it, up to its answer.
+const std::string CdQuestionLogged =
+    "Komunikat \"Pytanie\": \"Serwer Firebird może być uruchomiony z płyty CD lub z internetu.\\rZaleca się "
+    "instalację z płyty CD firmy Dalmor, gdyż przebiega ona szybciej.\\rCzy płyta CD została umieszona w napędzie?\", "
+    "odpowiedź: ";
+
 bool Logged(const SimulatedWindows& w, const std::string& start) {
     const Lines lines = w.session.LogLines(DefaultLog);
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
@@ -441,6 +447,7 @@ TEST(SilentRun, CdWhenOneHoldsTheInstallerElseTheDownload) {
         ASSERT_EQ(w.session.waitedPrograms.size(), 1u);
         EXPECT_EQ(w.session.waitedPrograms[0].file, InAdmin);
         EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Serwer Firebird może być uruchomiony z płyty CD"));
+        EXPECT_TRUE(Logged(w, CdQuestionLogged + "Tak (pytanie InstallerOnCd)"));
         EXPECT_TRUE(w.httpRequests.empty());
     }
     {
@@ -457,6 +464,7 @@ TEST(SilentRun, CdWhenOneHoldsTheInstallerElseTheDownload) {
                   1);  // the digest differs: the run stops, nothing is started
         EXPECT_EQ(w.httpRequests.size(), 1u);
         EXPECT_TRUE(w.session.waitedPrograms.empty());
+        EXPECT_TRUE(Logged(w, CdQuestionLogged + "Nie (pytanie InstallerOnCd)"));
         EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Czy chcesz pobrać serwer Firebird z internetu?\", odpowiedź: Tak"));
         EXPECT_TRUE(Logged(w, "Pobrano http://download.invalid/_fb_files/firebird-2.5.1.exe: 300 B"));
         EXPECT_TRUE(Logged(w, "Suma SHA-256 pliku " + InAdmin + ".part: "));
