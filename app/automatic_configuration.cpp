@@ -8,10 +8,8 @@
 #include "view/application_error.h"
 #include "view/questions.h"
 
-// The plan comes from the last diagnosis, which the window shows; with none
-// yet, from the facts as they are now.
 void TfrmMain::btnZatwierdzClick() {
-    const MainButtonPlan plan = FLastDiagnosis ? PlanMainButton(*FLastDiagnosis) : PlanMainButton(FactsNow());
+    const MainButtonPlan plan = PlanForClick();
     if (plan.alreadyConfigured) {
         platform_.messages.Show("Serwer jest prawidłowo skonfigurowany.", "Informacja", mb::IconInformation);
         return;
@@ -25,6 +23,15 @@ void TfrmMain::btnZatwierdzClick() {
     }
     if (plan.diagnoseAfter) RefreshStatus();
     OfferServerToLegacyClients();
+}
+
+// From the last diagnosis, which the window shows. With none yet, or when an
+// action of the program may have changed the workstation since (one that
+// failed half-way leaves no diagnosis after it), the facts are read as they
+// are now; the verdict of the last diagnosis still says when all is well.
+MainButtonPlan TfrmMain::PlanForClick() {
+    if (FLastDiagnosis && (!FChangedSinceDiagnosis || LastVerdictOk())) return PlanMainButton(*FLastDiagnosis);
+    return PlanMainButton(FactsNow());
 }
 
 DiagnosisFacts TfrmMain::FactsNow() {

@@ -210,7 +210,8 @@ bool TfrmMain::CheckAdminRights() {
 
 // Taken at once or not at all: a copy that waited silently behind another
 // would look hung to whoever started it.
-TfrmMain::ChangeScope::ChangeScope(TfrmMain& form) : form_(form) {
+TfrmMain::ChangeScope::ChangeScope(TfrmMain& form)
+    : form_(form), exceptionsAtStart_(std::uncaught_exceptions()) {
     if (form_.FChangeDepth == 0) {
         form_.FChangeLock = form_.platform_.session.AcquireMachineLock(ChangeLockName, 0);
         if (!form_.FChangeLock) {
@@ -220,8 +221,12 @@ TfrmMain::ChangeScope::ChangeScope(TfrmMain& form) : form_(form) {
     }
     ++form_.FChangeDepth;
     taken_ = true;
+    form_.FChangedSinceDiagnosis = true;
 }
 
 TfrmMain::ChangeScope::~ChangeScope() {
-    if (taken_ && --form_.FChangeDepth == 0) form_.FChangeLock.reset();
+    if (!taken_) return;
+    // What it changed before it failed was not diagnosed.
+    if (std::uncaught_exceptions() > exceptionsAtStart_) form_.FChangedSinceDiagnosis = true;
+    if (--form_.FChangeDepth == 0) form_.FChangeLock.reset();
 }

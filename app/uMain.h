@@ -13,6 +13,7 @@
 #include "firewall/firewall_port.h"
 #include "app/form_message_boxes.h"
 #include "app/form_waiting_window.h"
+#include "app/main_button_plan.h"
 #include "server/port_listener_watch.h"
 #include "app/server_switch.h"
 #include "server/udf_library_writer.h"
@@ -147,6 +148,7 @@ public:
     private:
         TfrmMain& form_;
         bool taken_ = false;
+        int exceptionsAtStart_;
     };
 
     // The last diagnosis that ran to its end (none before the first): what
@@ -182,6 +184,7 @@ private:
     void SwitchAndInstall();
     // The facts of a diagnosis pass, read without showing them.
     DiagnosisFacts FactsNow();
+    MainButtonPlan PlanForClick();
 
     void Diagnose();
     void ShowServers(const Diagnosis& d);
@@ -214,6 +217,9 @@ private:
     bool FTickHeldBack = false;
     std::unique_ptr<MachineLock> FChangeLock;
     int FChangeDepth = 0;
+    // An action began, or one failed half-way, since the last diagnosis: the
+    // workstation may no longer be as that diagnosis saw it.
+    bool FChangedSinceDiagnosis = false;
 };
 
 // The machine-wide lock of the copies that change the workstation.
