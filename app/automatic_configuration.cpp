@@ -2,70 +2,52 @@
 // stopped InterBase, asking first.
 #include "app/uMain.h"
 
-#include <algorithm>
-
-#include "diagnosis/legacy_clients_finding.h"
 #include "app/legacy_clients_opening.h"
+#include "app/main_button_plan.h"
 #include "installer/installer.h"
-#include "server/firebird_conf.h"
-#include "server/firebird_layout.h"
 #include "view/application_error.h"
 #include "view/questions.h"
 
-
 void TfrmMain::btnZatwierdzClick() {
-    if (LastVerdictOk()) {
+    const MainButtonPlan plan = PlanForClick();
+    if (plan.alreadyConfigured) {
         platform_.messages.Show("Serwer jest prawidłowo skonfigurowany.", "Informacja", mb::IconInformation);
         return;
     }
     const ChangeScope change(*this);
     if (!change) return;
     cbSerwer.ItemIndex = 1;
-    const auto ask = [this](Question question) { return Ask(platform_.messages, question) == mb::IdYes; };
-    // The server its services would run, in either layout: bin\FBServer.EXE up to 2.5, firebird.exe from 3.0 on.
-    const auto firebirdInstalled = [this] {
-        const std::string folder = AddTrailingBackslash(FSerwerInfo->GetServerDirectory(skFirebird));
-        return platform_.files.FileExists(folder + BinFolderLayout().server) ||
-               (!folder.empty() && platform_.files.FileExists(folder + RootFolderLayout().server));
-    };
-    if (FSerwerInfo->IsInterBaseRunning()) {
-        if (firebirdInstalled()) {
-            if (ask(Question::StopInterBase)) SwitchServer(true);
-        } else if (ask(Question::StopInterBaseAndInstall)) {
-            SwitchAndInstall();
-        }
-        RefreshStatus();
-    } else if (!FSerwerInfo->IsFirebirdRunning()) {
-        if (firebirdInstalled()) {
-            if (ask(Question::StartFirebird)) SwitchServer(true);
-        } else if (ask(Question::InstallFirebird)) {
-            SwitchAndInstall();
-        }
+    if (plan.question && Ask(platform_.messages, *plan.question) == mb::IdYes) {
+        if (plan.onYes == MainButtonChange::SwitchCreatingServices) SwitchServer(true);
+        if (plan.onYes == MainButtonChange::SwitchAndInstall) SwitchAndInstall();
     }
+    if (plan.diagnoseAfter) RefreshStatus();
     OfferServerToLegacyClients();
+}
+
+// From the last diagnosis, which the window shows. With none yet, or when an
+// action of the program may have changed the workstation since (one that
+// failed half-way leaves no diagnosis after it), the facts are read as they
+// are now; the verdict of the last diagnosis still says when all is well.
+MainButtonPlan TfrmMain::PlanForClick() {
+    if (FLastDiagnosis && (!FChangedSinceDiagnosis || LastVerdictOk())) return PlanMainButton(*FLastDiagnosis);
+    return PlanMainButton(FactsNow());
+}
+
+DiagnosisFacts TfrmMain::FactsNow() {
+    const TSerwerInfo::OnePass pass(*FSerwerInfo);
+    return FReader->Read(edPath.Text, cbSerwer.ItemIndex);
 }
 
 // Asked last and on its own: what it changes weakens the server's security,
 // so it is never part of the other answers, and its default is No.
 void TfrmMain::OfferServerToLegacyClients() {
     if (!FLastDiagnosis) return;
-    const std::vector<Finding>& findings = FLastDiagnosis->findings;
-    if (std::none_of(findings.begin(), findings.end(),
-                     [](const Finding& f) { return f.code == FindingCode::FirebirdRefusesOlderClients; }))
-        return;
-    // A refusal by a server whose firebird.conf was not read is nothing this can open.
+    const std::optional<LegacyClientsOffer> offer = PlanLegacyClientsOffer(*FLastDiagnosis);
+    if (!offer) return;
+    // A diagnosis while the question waits must not change what a Yes opens.
     const DiagnosisFacts facts = FLastDiagnosis->facts;
-    if (!facts.firebirdConf.settings || facts.firebirdConf.path.empty()) return;
-    std::string lines;
-    for (const fbconf::Change& c : fbconf::ChangesForLegacyClients(SettingsForLegacyClients(facts)))
-        lines += (lines.empty() ? "" : "; ") + fbconf::LineText(c);
-    const std::string action =
-        (lines.empty() ? "uruchomi ponownie serwer, który nie odczytał jeszcze ustawień z pliku " +
-                             facts.firebirdConf.path
-                       : "w pliku " + facts.firebirdConf.path + " ustawi " + lines +
-                             " (kopię pliku zapisze obok niego) i uruchomi serwer ponownie") +
-        " (programy połączone z serwerem zostaną rozłączone).";
-    if (Ask(platform_.messages, Question::OpenToLegacyClients, {LegacyClientsServerName(facts), action}) != mb::IdYes)
+    if (Ask(platform_.messages, Question::OpenToLegacyClients, {offer->serverName, offer->action}) != mb::IdYes)
         return;
     const ChangeScope change(*this);
     if (!change) return;
@@ -103,6 +85,7 @@ void TfrmMain::SwitchAndInstall() {
         throw InstallerError(
             "Nie ma sprawdzonego instalatora serwera Firebird: serwer InterBase pozostaje bez zmian.");
     SwitchServer(false);
-    installer->Start(UnattendedSwitches.empty() ? std::string(InstallerSwitches) : UnattendedSwitches);
+    installer->Start(installer_.UnattendedSwitches.empty() ? std::string(InstallerSwitches)
+                                                       : installer_.UnattendedSwitches);
     RefreshStatus();
 }

@@ -13,6 +13,11 @@ public:
         : boxes_(boxes), beforeBox_(beforeBox) {}
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
     int Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) override;
+    // No box: the window has nothing to show first.
+    void Answered(Question question, const std::string& text, const std::string& caption, unsigned flags,
+                  int answer) override {
+        boxes_.Answered(question, text, caption, flags, answer);
+    }
 
 private:
     MessageBoxes& boxes_;

@@ -11,7 +11,7 @@ bool TfrmMain::SwitchServer(bool CreateServices) {
     std::optional<ServerAnswersForgotten> answersForgotten;
     if (FAnswerWatch) answersForgotten.emplace(*FAnswerWatch);
     if (!FSwitch->Switch(target, edPath.Text, CreateServices)) return false;
-    if (!CheckClientVersion(skFirebird, "F", false) &&
+    if (!FirebirdClientMatches() &&
         platform_.files.FileExists(FClientLibrary->SourceFor(WithTrailingBackslash(edPath.Text)))) {
         btnCopyClick();
         RefreshStatus();
@@ -19,21 +19,10 @@ bool TfrmMain::SwitchServer(bool CreateServices) {
     return true;
 }
 
-void TfrmMain::RenameDirectoryAside(const std::string& Directory) { FSwitch->RenameDirectoryAside(Directory); }
-
-std::optional<VersionPair> TfrmMain::ReadClientVersions(TServerKind Kind, const std::string& Letter) {
-    return FReader->ClientVersions(edPath.Text, Kind, Letter);
-}
-
-bool TfrmMain::CheckClientVersion(TServerKind Kind, const std::string& Letter, bool Report) {
-    const auto versions = ReadClientVersions(Kind, Letter);
-    if (!versions) return false;
-    if (versions->server == versions->library) return true;
-    if (Report) {
-        const std::string line = ClientMismatchText(*versions);
-        if (!line.empty()) mKomunikaty.Lines.push_back(line);
-    }
-    return false;
+// Read again after the switch: the switch has just changed what runs.
+bool TfrmMain::FirebirdClientMatches() {
+    const auto versions = FReader->ClientVersions(edPath.Text, skFirebird, "F");
+    return versions && versions->server == versions->library;
 }
 
 void TfrmMain::btnCopyClick() {
@@ -42,22 +31,12 @@ void TfrmMain::btnCopyClick() {
     if (FClientLibrary->CopyFromServerFolder(edPath.Text)) RefreshStatus();
 }
 
-void TfrmMain::CopyClientLibrary(const std::string& ServerDir, const std::string& TargetDir) {
-    FClientLibrary->CopyClientLibrary(ServerDir, TargetDir);
-}
-
-bool TfrmMain::IsFirebirdPortOpen() { return firewallPort_.IsOpen(); }
-
 void TfrmMain::btnPortClick() {
-    if (IsFirebirdPortOpen()) return;
+    if (firewallPort_.IsOpen()) return;
     const ChangeScope change(*this);
     if (!change) return;
     firewallPort_.Open();
     RefreshStatus();
-}
-
-void TfrmMain::ExtractResourceToFile(const std::string& ResName, const std::string& FileName) {
-    udfWriter_.ExtractResourceToFile(ResName, FileName);
 }
 
 void TfrmMain::rUtlClick() {
@@ -84,15 +63,3 @@ void TfrmMain::RefuseInstallerOverNewerServer() {
                          "Serwer należy uruchomić przyciskiem \"Automatyczna konfiguracja serwera Firebird\", "
                          "a nie instalować ponownie.");
 }
-
-void TfrmMain::FindInstaller(const std::string& Dir, std::string& Found) { installer_.FindInstaller(Dir, Found); }
-
-void TfrmMain::GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port) {
-    installer_.GetProxySettings(Enabled, Host, Port);
-}
-
-void TfrmMain::IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax) {
-    installer_.IdHTTPWorkBegin(AWorkMode, AWorkCountMax);
-}
-
-void TfrmMain::IdHTTPWork(TWorkMode AWorkMode, std::int64_t AWorkCount) { installer_.IdHTTPWork(AWorkMode, AWorkCount); }

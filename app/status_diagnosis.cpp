@@ -23,6 +23,7 @@ void TfrmMain::Diagnose() {
     for (const UdfPayload& p : d.udfToWrite) udfWriter_.ExtractResourceToFile(p.resource, d.facts.udfFolder + p.file);
     ShowVerdict(d);
     FLastDiagnosis = d;
+    FChangedSinceDiagnosis = false;
     ShowFirewall(d);
     if (d.pathMessage) platform_.messages.Show(d.pathMessage->text, "Błąd", mb::IconError);
 }

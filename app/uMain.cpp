@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/system_text.h"
-#include "common/paths.h"
 #include "firewall/u_WindowsFirewall.h"
 #include "netscan/uQelFoNetScan.h"
 #include "platform/errors.h"
@@ -111,7 +110,7 @@ void TfrmMain::ClearPlaceholders() {
 }
 
 void TfrmMain::ShowLocalAddresses() {
-    FillLocalAddresses(cbIP.Items);
+    cbIP.Items = platform_.system.LocalHostAddresses();
     if (!cbIP.Items.empty()) cbIP.ItemIndex = 0;
 }
 
@@ -196,18 +195,8 @@ void TfrmMain::btnFindClick() {
     ModalWindowClosed();
 }
 
-std::string TfrmMain::AddTrailingBackslash(const std::string& S) {
-    return S.empty() ? S : WithTrailingBackslash(S);
-}
-
-std::string TfrmMain::GetTempDirectory() { return installer_.GetTempDirectory(); }
-
-std::string TfrmMain::GetSystemDir() { return platform_.system.SystemDirectory(); }
-
-bool TfrmMain::IsWinXPOrLater() { return ::IsWinXPOrLater(platform_.system); }
-
 bool TfrmMain::CheckAdminRights() {
-    if (!IsWinXPOrLater()) return true;
+    if (!IsWinXPOrLater(platform_.system)) return true;
     try {
         platform_.services.OpenWithAllAccess();
         return true;
@@ -219,13 +208,10 @@ bool TfrmMain::CheckAdminRights() {
     }
 }
 
-void TfrmMain::FillLocalAddresses(std::vector<std::string>& Items) {
-    Items = platform_.system.LocalHostAddresses();
-}
-
 // Taken at once or not at all: a copy that waited silently behind another
 // would look hung to whoever started it.
-TfrmMain::ChangeScope::ChangeScope(TfrmMain& form) : form_(form) {
+TfrmMain::ChangeScope::ChangeScope(TfrmMain& form)
+    : form_(form), exceptionsAtStart_(std::uncaught_exceptions()) {
     if (form_.FChangeDepth == 0) {
         form_.FChangeLock = form_.platform_.session.AcquireMachineLock(ChangeLockName, 0);
         if (!form_.FChangeLock) {
@@ -235,8 +221,12 @@ TfrmMain::ChangeScope::ChangeScope(TfrmMain& form) : form_(form) {
     }
     ++form_.FChangeDepth;
     taken_ = true;
+    form_.FChangedSinceDiagnosis = true;
 }
 
 TfrmMain::ChangeScope::~ChangeScope() {
-    if (taken_ && --form_.FChangeDepth == 0) form_.FChangeLock.reset();
+    if (!taken_) return;
+    // What it changed before it failed was not diagnosed.
+    if (std::uncaught_exceptions() > exceptionsAtStart_) form_.FChangedSinceDiagnosis = true;
+    if (--form_.FChangeDepth == 0) form_.FChangeLock.reset();
 }

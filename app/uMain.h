@@ -13,6 +13,7 @@
 #include "firewall/firewall_port.h"
 #include "app/form_message_boxes.h"
 #include "app/form_waiting_window.h"
+#include "app/main_button_plan.h"
 #include "server/port_listener_watch.h"
 #include "app/server_switch.h"
 #include "server/udf_library_writer.h"
@@ -27,10 +28,9 @@
 // What the handlers change on the workstation is done by the operations it
 // holds (the switch, the client library copy, the firewall port, the UDF
 // libraries, the installer); the handlers ask, lock and refresh around them.
+// The main button decides nothing itself: it carries out the plan its last
+// diagnosis gives (app/main_button_plan.h).
 class TfrmMain {
-    // First, because InstallerSha256 and UnattendedSwitches below are its.
-    InstallerAcquisition installer_;
-
 public:
     explicit TfrmMain(Platform& platform);
     ~TfrmMain();
@@ -114,46 +114,24 @@ public:
     void rUtlClick();
     // Raises InstallerError when the registry's Firebird is a 3.0+ server.
     void RefuseInstallerOverNewerServer();
+    // The plan of the last diagnosis, carried out.
     void btnZatwierdzClick();
     void btnCopyClick();
     void btnPortClick();
     void btnFindClick();
 
+    // The switch to the server cbSerwer names, in the folder edPath names,
+    // then the client library fixed when it does not match the server.
     bool SwitchServer(bool CreateServices);
-    // When the last diagnosis found a 3.0+ server that turns the 2.5 clients
-    // away: asks, then opens it to them (the box says what was done or why not).
-    void OfferServerToLegacyClients();
-    // The switch to a Firebird that is not installed yet, and its installer.
-    void SwitchAndInstall();
-    void RenameDirectoryAside(const std::string& Directory);
 
-    void ExtractResourceToFile(const std::string& ResName, const std::string& FileName);
-    bool IsFirebirdPortOpen();
-    bool CheckClientVersion(TServerKind Kind, const std::string& Letter, bool Report);
-    // The server's and the client library's versions as the mismatch check
-    // compares them; none when they cannot be read.
-    std::optional<VersionPair> ReadClientVersions(TServerKind Kind, const std::string& Letter);
-    void CopyClientLibrary(const std::string& ServerDir, const std::string& TargetDir);
-
-    // The installer's acquisition, as the link runs it.
-    void FindInstaller(const std::string& Dir, std::string& Found);
-    bool InstallerOnCd() { return installer_.InstallerOnCd(); }
-    void GetProxySettings(bool& Enabled, std::string& Host, std::int32_t& Port);
-    void IdHTTPWorkBegin(TWorkMode AWorkMode, std::int64_t AWorkCountMax);
-    void IdHTTPWork(TWorkMode AWorkMode, std::int64_t AWorkCount);
-    std::string& InstallerSha256 = installer_.InstallerSha256;
-    std::string& UnattendedSwitches = installer_.UnattendedSwitches;
+    // The installer's acquisition as the link runs it: the run that holds
+    // the window sets the digest, the installer's switches and what is
+    // answered when the CD is asked for.
+    InstallerAcquisition& Installer() { return installer_; }
     // Nobody answers the steps of the main button: the installer is obtained
     // and checked before anything is switched away from InterBase, so a run
     // that finds none leaves the workstation as it was.
     bool InstallerBeforeSwitch = false;
-
-    std::string AddTrailingBackslash(const std::string& S);
-    std::string GetTempDirectory();
-    std::string GetSystemDir();
-    bool IsWinXPOrLater();
-    bool CheckAdminRights();
-    void FillLocalAddresses(std::vector<std::string>& Items);
 
     // Held while an action changes the workstation (the window's buttons and
     // link, -AUTO, -SILENT): one copy of the program at a time changes it.
@@ -170,6 +148,7 @@ public:
     private:
         TfrmMain& form_;
         bool taken_ = false;
+        int exceptionsAtStart_;
     };
 
     // The last diagnosis that ran to its end (none before the first): what
@@ -195,6 +174,18 @@ private:
         int exceptionsAtStart_;
     };
 
+    bool CheckAdminRights();
+    // True when the Firebird client library matches the server in edPath.
+    bool FirebirdClientMatches();
+    // When the last diagnosis found a 3.0+ server that turns the 2.5 clients
+    // away: asks, then opens it to them (the box says what was done or why not).
+    void OfferServerToLegacyClients();
+    // The switch to a Firebird that is not installed yet, and its installer.
+    void SwitchAndInstall();
+    // The facts of a diagnosis pass, read without showing them.
+    DiagnosisFacts FactsNow();
+    MainButtonPlan PlanForClick();
+
     void Diagnose();
     void ShowServers(const Diagnosis& d);
     void ShowVerdict(const Diagnosis& d);
@@ -202,6 +193,7 @@ private:
     void ClearPlaceholders();
     void ShowLocalAddresses();
 
+    InstallerAcquisition installer_;
     FormMessageBoxes boxes_;
     FormWaitingWindow waiting_;
 
@@ -225,6 +217,9 @@ private:
     bool FTickHeldBack = false;
     std::unique_ptr<MachineLock> FChangeLock;
     int FChangeDepth = 0;
+    // An action began, or one failed half-way, since the last diagnosis: the
+    // workstation may no longer be as that diagnosis saw it.
+    bool FChangedSinceDiagnosis = false;
 };
 
 // The machine-wide lock of the copies that change the workstation.

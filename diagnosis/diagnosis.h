@@ -26,6 +26,9 @@ struct ServerFacts {
     ServerRun run = ServerRun::NotRunning;
     std::string error;    // why the entry could not be read; empty when it could
     std::string layout;   // Firebird's: "2.x" or "3.0+" where a server was found
+    // The server its services run is there: for Firebird bin\FBServer.EXE or
+    // firebird.exe in the root, not a classic server alone.
+    bool serviceServerFound = false;
 };
 
 // A server's version beside the client library's, for the mismatch finding;

@@ -32,9 +32,6 @@ std::string ServerAnswerState(int serversNow, const DiagnosisFacts& f) {
     for (const TcpListener& s : *f.port3050.sockets) state += "|" + std::to_string(s.processId) + "@" + s.address;
     return state;
 }
-
-// TfrmMain::AddTrailingBackslash: an empty folder stays empty.
-std::string Folder(const std::string& path) { return path.empty() ? path : WithTrailingBackslash(path); }
 }  // namespace
 
 bool IsWinXPOrLater(SystemInfo& system) {
@@ -58,13 +55,13 @@ std::optional<VersionPair> DiagnosisReader::ClientVersions(const std::string& fo
         versions.library = servers_.GetFileVersionString(ClientLibraryName, true);
         const bool blank = TrimChars(folder, ControlCharsAndBlank()).empty();
         const std::string directory = blank ? servers_.GetServerDirectory(kind) : folder;
-        std::string executable = Folder(directory) + "Bin\\" + program;
+        std::string executable = AddTrailingBackslash(directory) + "Bin\\" + program;
         if (kind == skFirebird && ServerLayout(blank ? directory : folder).rootFolder())
-            executable = Folder(directory) + RootFolderLayout().server;
+            executable = AddTrailingBackslash(directory) + RootFolderLayout().server;
         // The field names Firebird's folder while InterBase runs: InterBase's
         // server is where its own registry value says.
         if (kind == skInterBase && !view_.files.FileExists(executable))
-            executable = Folder(servers_.GetServerDirectory(skInterBase)) + "Bin\\" + program;
+            executable = AddTrailingBackslash(servers_.GetServerDirectory(skInterBase)) + "Bin\\" + program;
         versions.server = servers_.GetFileVersionString(executable, true);
         // InterBase 6.0.2 servers report this product version.
         if (kind == skInterBase && versions.server == "1.00.000") versions.server = "6.0.2.0";
@@ -108,6 +105,11 @@ void DiagnosisReader::ReadInstalledServer(TServerKind kind, const DiagnosisFacts
             const FirebirdLayout layout =
                 out.folder == pass.folder && pass.firebirdLayout ? *pass.firebirdLayout : ServerLayout(out.folder);
             out.installed = !out.folder.empty() && layout.serverFound;
+            // The services run bin\FBServer.EXE (or firebird.exe), never the
+            // classic server, which a kit may hold alone.
+            out.serviceServerFound =
+                out.installed &&
+                (!layout.classic || view_.files.FileExists(layout.Path(BinFolderLayout().server)));
             if (out.installed) out.layout = layout.row->name;
             out.version = out.installed ? servers_.GetFileVersionString(layout.serverExecutable, true) : "";
             return;
@@ -115,6 +117,7 @@ void DiagnosisReader::ReadInstalledServer(TServerKind kind, const DiagnosisFacts
         out.folder = servers_.GetServerDirectory(kind);
         const std::string executable = WithTrailingBackslash(out.folder) + "bin\\IBServer.EXE";
         out.installed = !out.folder.empty() && view_.files.FileExists(executable);
+        out.serviceServerFound = out.installed;
         out.version = out.installed ? servers_.GetFileVersionString(executable, true) : "";
     } catch (const std::exception& e) {
         out.error = e.what();

@@ -63,7 +63,7 @@ InstallerAcquisition::Obtained InstallerAcquisition::Obtain() {
         if (temp.held) return {std::move(temp.held)};
     }
     // A CD whose installer was refused leaves the download to be offered.
-    if (Ask(platform_.messages, Question::InstallerOnCd) == mb::IdYes) {
+    if (CdChosen()) {
         SourceResult cd = SearchCdDrives();
         if (cd.held) return {std::move(cd.held)};
         if (cd.outcome != SourceOutcome::Refused) return {};
@@ -73,6 +73,14 @@ InstallerAcquisition::Obtained InstallerAcquisition::Obtain() {
 }
 
 std::string InstallerAcquisition::GetTempDirectory() { return WithTrailingBackslash(platform_.system.TempPath()); }
+
+bool InstallerAcquisition::CdChosen() {
+    if (cdAnswer == CdAnswer::Person) return Ask(platform_.messages, Question::InstallerOnCd) == mb::IdYes;
+    // A drive with no disc must not stand in for the download.
+    const bool onCd = InstallerOnCd();
+    Answered(platform_.messages, Question::InstallerOnCd, onCd ? mb::IdYes : mb::IdNo);
+    return onCd;
+}
 
 // One installer per click: the first CD whose installer may start ends the
 // search (a second copy could not take the name of the one held).

@@ -54,6 +54,13 @@ public:
     // The switches the installer gets when nobody is at the machine; empty:
     // the window's own.
     std::string UnattendedSwitches;
+    // Who answers when the CD is asked for.
+    enum class CdAnswer {
+        Person,      // the question's box
+        WhereFound,  // nobody is at the machine: Yes exactly where a CD-ROM drive holds the
+                     // installer, and the question goes on record with that answer
+    };
+    CdAnswer cdAnswer = CdAnswer::Person;
 
     // The proxy a download goes through, and why.
     struct ProxyChoice {
@@ -80,6 +87,7 @@ private:
     Obtained Obtain();
     SourceResult CheckedCopy(const std::string& source);
     void RemoveLeftover(const std::string& path);
+    bool CdChosen();
     SourceResult SearchCdDrives();
     bool ForEachInstallerOnCd(const std::function<bool(const std::string& found)>& take);
     bool CdSearchTimeUp();

@@ -31,4 +31,8 @@ public:
     virtual int Ask(Question, const std::string& text, const std::string& caption, unsigned flags) {
         return Show(text, caption, flags);
     }
+    // A named question that the program answered itself, nobody being at
+    // the machine: no box; a platform that logs records it as asked.
+    virtual void Answered(Question, const std::string& /*text*/, const std::string& /*caption*/, unsigned /*flags*/,
+                          int /*answer*/) {}
 };

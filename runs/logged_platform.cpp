@@ -163,9 +163,21 @@ int LoggedPlatform::Show(const std::string& text, const std::string& caption, un
 // at the same place as for every other box.
 int LoggedPlatform::Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) {
     const int answer = inner_.messages.Ask(question, text, caption, flags);
+    LogQuestion(question, text, caption, answer);
+    return answer;
+}
+
+// Logged as any question asked: a reader of the log sees the same line
+// whoever gave the answer.
+void LoggedPlatform::Answered(Question question, const std::string& text, const std::string& caption, unsigned flags,
+                              int answer) {
+    inner_.messages.Answered(question, text, caption, flags, answer);
+    LogQuestion(question, text, caption, answer);
+}
+
+void LoggedPlatform::LogQuestion(Question question, const std::string& text, const std::string& caption, int answer) {
     log_.Write("Komunikat \"" + caption + "\": \"" + text + "\", odpowiedź: " + AnswerName(answer) + " (pytanie " +
                EntryOf(question).name + ")");
-    return answer;
 }
 
 // Written before the start: the unattended way waits for the installer,

@@ -62,6 +62,8 @@ public:
 
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
     int Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) override;
+    void Answered(Question question, const std::string& text, const std::string& caption, unsigned flags,
+                  int answer) override;
     void Get(const HttpGetRequest& request, HttpBodySink& sink) override;
     std::optional<std::string> MachineProxy() override;
     UserProxyConfig UserProxy() override;
@@ -75,6 +77,7 @@ private:
     auto Logged(const std::string& what, Call&& call) -> decltype(call());
     void LogDigest(const std::string& path, const std::string& digest);
     void LogInstallerStart(const std::string& file, const std::string& parameters);
+    void LogQuestion(Question question, const std::string& text, const std::string& caption, int answer);
     class LoggedHeldFile;
 
     Platform inner_;

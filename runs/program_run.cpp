@@ -182,14 +182,12 @@ int RunConfiguring(const CommandLine& command, Platform& platform, ActionLog& lo
     TfrmMain form(logged.platform());
     form.OnStatusRefreshed = [&] { verdicts.Observe(form.LastDiagnosis()); };
     if (onFormCreated) onFormCreated(form);
-    logged.SetExpectedDigest(form.InstallerSha256);
+    logged.SetExpectedDigest(form.Installer().InstallerSha256);
     switch (command.mode) {
     case RunMode::Silent:
-        // Yes to the CD question only when the CD search will find the
-        // installer, so a drive with no disc does not stand in for the download.
-        silent->installerOnCd = [&] { return form.InstallerOnCd(); };
         silent->openToLegacyClients = command.openToLegacyClients;
-        form.UnattendedSwitches = silent->InstallerSwitches();
+        form.Installer().cdAnswer = InstallerAcquisition::CdAnswer::WhereFound;
+        form.Installer().UnattendedSwitches = silent->InstallerSwitches();
         form.InstallerBeforeSwitch = true;
         return RunSilent(form, logged.platform(), log, verdicts, *silent);
     case RunMode::Automatic:

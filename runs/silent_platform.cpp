@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t SetupLogReadBytes = 4 * 1024 * 1024;
 }  // namespace
 
-int SilentAnswer(Question question, const std::function<bool()>& installerOnCd, bool openToLegacyClients) {
+int SilentAnswer(Question question, bool openToLegacyClients) {
     switch (question) {
     // The configuration's own questions and the switch's warnings: each
     // leads to the target state.
@@ -23,9 +23,9 @@ int SilentAnswer(Question question, const std::function<bool()>& installerOnCd, 
     case Question::InstallFirebird:
     case Question::CloseRunningServer:
     case Question::DownloadInstaller: return mb::IdYes;
-    // A drive with no disc must not stand in for the download.
-    case Question::InstallerOnCd: return installerOnCd && installerOnCd() ? mb::IdYes : mb::IdNo;
-    // Never on a guess: no repair, and no installer that is not the maker's file.
+    // Never on a guess: no repair, no CD that was not looked at, and no
+    // installer that is not the maker's file.
+    case Question::InstallerOnCd:
     case Question::RepairMode:
     case Question::StartUnknownInstaller:
     case Question::StartUncheckedInstaller: return mb::IdNo;
@@ -70,7 +70,7 @@ int SilentPlatform::Show(const std::string&, const std::string&, unsigned flags)
 }
 
 int SilentPlatform::Ask(Question question, const std::string&, const std::string&, unsigned) {
-    return SilentAnswer(question, installerOnCd, openToLegacyClients);
+    return SilentAnswer(question, openToLegacyClients);
 }
 
 void SilentPlatform::Show(const std::string&, bool) {}

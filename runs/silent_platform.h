@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,9 +30,6 @@ public:
     SilentPlatform(const Platform& inner, ActionLog& log);
     Platform& platform() { return platform_; }
 
-    // Asked when the CD question comes: whether a CD-ROM drive holds the
-    // installer. Without it the CD is never chosen.
-    std::function<bool()> installerOnCd;
     // -LEGACYCLIENTS: the server is opened to the 2.5 clients when it turns them away.
     bool openToLegacyClients = false;
     // The exit code of the last installer waited for, when it ended in time.
@@ -86,6 +82,7 @@ private:
 };
 
 // The fixed answer to a box of the configuration when nobody is at the
-// machine; `installerOnCd` decides the CD question, `openToLegacyClients`
-// (-LEGACYCLIENTS) the opening of the server to 2.5 clients.
-int SilentAnswer(Question question, const std::function<bool()>& installerOnCd, bool openToLegacyClients = false);
+// machine; `openToLegacyClients` (-LEGACYCLIENTS) decides the opening of the
+// server to 2.5 clients. The CD question is the acquisition's to answer,
+// by its search (InstallerAcquisition::CdAnswer::WhereFound).
+int SilentAnswer(Question question, bool openToLegacyClients = false);

@@ -69,3 +69,8 @@ int Ask(MessageBoxes& boxes, Question question, std::initializer_list<std::strin
     const QuestionEntry& entry = EntryOf(question);
     return boxes.Ask(question, QuestionText(question, arguments), entry.caption, entry.flags);
 }
+
+void Answered(MessageBoxes& boxes, Question question, int answer, std::initializer_list<std::string> arguments) {
+    const QuestionEntry& entry = EntryOf(question);
+    boxes.Answered(question, QuestionText(question, arguments), entry.caption, entry.flags, answer);
+}

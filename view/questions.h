@@ -36,3 +36,5 @@ const QuestionEntry& EntryOf(Question question);
 std::string QuestionText(Question question, std::initializer_list<std::string> arguments = {});
 // Asks it, as its table entry says; returns the button pressed.
 int Ask(MessageBoxes& boxes, Question question, std::initializer_list<std::string> arguments = {});
+// Puts it on record with the answer the program gave it; shows nothing.
+void Answered(MessageBoxes& boxes, Question question, int answer, std::initializer_list<std::string> arguments = {});

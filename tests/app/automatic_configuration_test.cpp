@@ -139,4 +139,26 @@ TEST(AutomaticConfiguration, WholeSwitchEndsWithVerdictOk) {
     EXPECT_EQ(form.lIB.Caption, "wyłączony");
     EXPECT_EQ(w.shownBoxes.size(), 3u);
 }
+// A switch that failed half-way leaves no diagnosis after it: the next
+// click goes by the workstation as it is now, not by the last diagnosis.
+TEST(AutomaticConfiguration, AfterASwitchThatFailedHalfWayTheNextClickSeesTheWorkstationAsItIs) {
+    SimulatedWindows w;
+    Platform p = w.platform();
+    InterBaseRunsFirebirdInstalled(w);
+    TfrmMain form(p);
+    form.FormShow();
+    w.refusedStarts[FirebirdGuardian] = "Nie można uruchomić programu usługi.";
+    w.boxAnswers = {mb::IdYes, mb::IdYes};
+    EXPECT_THROW(form.btnZatwierdzClick(), std::exception);
+    ASSERT_FALSE(w.shownBoxes.empty());
+    EXPECT_EQ(w.shownBoxes[0].text, StopInterBase);
+
+    w.refusedStarts.clear();
+    w.shownBoxes.clear();
+    w.boxAnswers = {mb::IdYes};
+    form.btnZatwierdzClick();
+    ASSERT_FALSE(w.shownBoxes.empty());
+    EXPECT_EQ(w.shownBoxes[0].text, StartFirebird);
+    EXPECT_EQ(w.services[FirebirdGuardian].state, ServiceState::Running);
+}
 }  // namespace

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "app/uMain.h"
+#include "diagnosis/diagnosis_reader.h"
+#include "server/client_library.h"
 #include "tests/support/workstation.h"
 
 using namespace workstation;
@@ -11,10 +13,28 @@ using namespace workstation;
 namespace {
 const std::string System = "C:\\Windows\\system32\\";
 
+// The server's and the client library's versions for the folder, compared
+// as the diagnosis and the switch compare them, with the line a mismatch
+// adds to the findings.
+struct Comparison {
+    bool equal = false;
+    std::string line;
+};
+Comparison CompareVersions(SimulatedWindows& w, const std::string& folder, TServerKind kind, const std::string& letter) {
+    Platform p = w.platform();
+    TSerwerInfo servers(p);
+    PortListenerWatch listeners(p.listeners, 3050);
+    const auto versions = DiagnosisReader(p, servers, listeners).ClientVersions(folder, kind, letter);
+    if (!versions) return {};
+    if (versions->server == versions->library) return {true, ""};
+    return {false, ClientMismatchText(*versions)};
+}
+
 struct ClientLibraryTest : ::testing::Test {
     SimulatedWindows windows;
     Platform platform = windows.platform();
     TfrmMain form{platform};
+    ClientLibraryCopy copy{platform.files, platform.messages, platform.system, *form.SerwerInfo()};
 };
 
 TEST_F(ClientLibraryTest, VersionComparisonIsExactWithTheInterBaseSpecialCase) {
@@ -36,31 +56,24 @@ TEST_F(ClientLibraryTest, VersionComparisonIsExactWithTheInterBaseSpecialCase) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server + " / " + c.library);
         SimulatedWindows w;
-        Platform p = w.platform();
-        TfrmMain f(p);
-        f.edPath.Text = "C:\\Srv";
         const std::string server = std::string("C:\\Srv\\Bin\\") + c.letter + "BServer.EXE";
         if (!c.server.empty()) {
             w.AddFile(server);
             w.SetProductVersion(server, c.server);
         }
         if (!c.library.empty()) w.SetProductVersion("gds32.dll", c.library);
-        f.mKomunikaty.Lines.clear();
-        EXPECT_EQ(f.CheckClientVersion(c.kind, c.letter, true), c.equal);
-        EXPECT_EQ(f.mKomunikaty.Lines.size(), c.equal ? 0u : 1u);
-        f.mKomunikaty.Lines.clear();
-        f.CheckClientVersion(c.kind, c.letter, false);
-        EXPECT_TRUE(f.mKomunikaty.Lines.empty());
+        const Comparison compared = CompareVersions(w, "C:\\Srv", c.kind, c.letter);
+        EXPECT_EQ(compared.equal, c.equal);
+        EXPECT_EQ(compared.line.empty(), c.equal);
     }
 }
 
 TEST_F(ClientLibraryTest, MismatchLineNamesServerThenLibrary) {
-    form.edPath.Text = "C:\\Srv\\";
     windows.SetProductVersion("C:\\Srv\\Bin\\FBServer.EXE", "2.5.1.26351");
     windows.SetProductVersion("gds32.dll", "2.1.3.18185");
-    form.mKomunikaty.Lines.clear();
-    EXPECT_FALSE(form.CheckClientVersion(skFirebird, "F", true));
-    EXPECT_EQ(form.mKomunikaty.Lines,
+    const Comparison compared = CompareVersions(windows, "C:\\Srv\\", skFirebird, "F");
+    EXPECT_FALSE(compared.equal);
+    EXPECT_EQ(std::vector<std::string>{compared.line},
               std::vector<std::string>{"Wykryto niezgodność wersji serwera (2.5.1.26351) i biblioteki gds32.dll "
                                        "(2.1.3.18185) Programy mogą działać nieprawidłowo! Należy uaktualnić plik "
                                        "gds32.dll w katalogu C:\\Windows\\SYSTEM32\\"});
@@ -72,15 +85,14 @@ TEST_F(ClientLibraryTest, BlankPathReadsTheRegistryFolderButChoosesTheExecutable
     windows.SetProductVersion("C:\\FB\\Bin\\Fb_inet_server.exe", "9.9");
     windows.AddFile("C:\\FB\\bin\\Fb_inet_server.exe");  // not seen: the choice tests "  \bin\..."
     windows.SetProductVersion("gds32.dll", "2.5.1");
-    form.edPath.Text = "  ";
-    EXPECT_TRUE(form.CheckClientVersion(skFirebird, "F", true));
+    EXPECT_TRUE(CompareVersions(windows, "  ", skFirebird, "F").equal);
 }
 
 TEST_F(ClientLibraryTest, ErrorsMakeTheComparisonFalseSilently) {
     windows.SetRegistryDword(RootKey::LocalMachine, FirebirdKey, "DefaultInstance");
-    form.mKomunikaty.Lines.clear();
-    EXPECT_FALSE(form.CheckClientVersion(skFirebird, "F", true));
-    EXPECT_TRUE(form.mKomunikaty.Lines.empty());
+    const Comparison compared = CompareVersions(windows, "", skFirebird, "F");
+    EXPECT_FALSE(compared.equal);
+    EXPECT_TRUE(compared.line.empty());
 }
 
 TEST_F(ClientLibraryTest, LockedLibraryMovesAsideUnderTheFirstFreeVersionedName) {
@@ -90,7 +102,7 @@ TEST_F(ClientLibraryTest, LockedLibraryMovesAsideUnderTheFirstFreeVersionedName)
     windows.LockFile(System + "gds32.dll");
     windows.AddFile(System + "gds32_v2.1.0.1_1.dll");
 
-    form.CopyClientLibrary("C:\\FB\\", "");
+    copy.CopyClientLibrary("C:\\FB\\", "");
     EXPECT_TRUE(windows.FileExists(System + "gds32_v2.1.0.1_2.dll"));
     EXPECT_TRUE(windows.FileExists(System + "gds32.dll"));
     EXPECT_FALSE(IsFileLocked(windows, System + "gds32.dll"));
@@ -102,7 +114,7 @@ TEST_F(ClientLibraryTest, LockedLibraryWithoutVersionAndAnExplicitTarget) {
     windows.AddFile("D:\\T\\gds32.dll");
     windows.LockFile("D:\\T\\gds32.dll");
     windows.AddFile("C:\\FB\\bin\\fbclient.dll");
-    form.CopyClientLibrary("C:\\FB\\", "D:\\T");
+    copy.CopyClientLibrary("C:\\FB\\", "D:\\T");
     EXPECT_TRUE(windows.FileExists("D:\\T\\gds32_v_1.dll"));
     EXPECT_TRUE(windows.FileExists("D:\\T\\gds32.dll"));
 }
@@ -111,7 +123,7 @@ TEST_F(ClientLibraryTest, UnlockedLibraryIsOverwrittenWithoutBackup) {
     ClientLibrary(windows, "2.1.0.1");
     windows.AddFile("C:\\FB\\bin\\fbclient.dll");
     windows.SetProductVersion("C:\\FB\\bin\\fbclient.dll", "2.5.1");
-    form.CopyClientLibrary("C:\\FB\\", "");
+    copy.CopyClientLibrary("C:\\FB\\", "");
     for (const auto& call : windows.calls) EXPECT_FALSE(call.starts_with("RenameFile")) << call;
     EXPECT_EQ(form.SerwerInfo()->GetFileVersionString(System + "gds32.dll", true), "2.5.1");
 }
@@ -121,7 +133,7 @@ TEST_F(ClientLibraryTest, RefusedCopyAfterTheMoveBringsTheOldLibraryBack) {
     windows.AddFile("C:\\FB\\bin\\fbclient.dll");
     windows.LockFile(System + "gds32.dll");
     windows.refusedCopyTargets.insert("c:\\windows\\system32\\gds32.dll");
-    form.CopyClientLibrary("C:\\FB\\", "");
+    copy.CopyClientLibrary("C:\\FB\\", "");
     EXPECT_TRUE(windows.FileExists(System + "gds32.dll"));
     EXPECT_FALSE(windows.FileExists(System + "gds32_v2.1.0.1_1.dll"));
     EXPECT_EQ(form.SerwerInfo()->GetFileVersionString(System + "gds32.dll", true), "2.1.0.1");
@@ -176,7 +188,6 @@ TEST(InterBaseVersionLine, TheServerIsLookedForWhereItIs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimulatedWindows w;
-        Platform p = w.platform();
         InstallFirebird(w);
         w.SetRegistryString(RootKey::LocalMachine, InterBaseKey, "RootDirectory", InterBaseDir + "\\");
         const auto place = [&](const std::string& path, const std::optional<std::string>& version) {
@@ -187,16 +198,12 @@ TEST(InterBaseVersionLine, TheServerIsLookedForWhereItIs) {
         place(fieldIb, c.inField);
         place(registryIb, c.inRegistry);
         w.SetProductVersion("gds32.dll", c.library);
-        TfrmMain f(p);
-        f.edPath.Text = FirebirdDir;
-        f.mKomunikaty.Lines.clear();
-        f.CheckClientVersion(skInterBase, "I", true);
+        const std::string line = CompareVersions(w, FirebirdDir, skInterBase, "I").line;
         if (!c.line) {
-            EXPECT_TRUE(f.mKomunikaty.Lines.empty()) << f.mKomunikaty.Lines.front();
+            EXPECT_TRUE(line.empty()) << line;
             continue;
         }
-        ASSERT_EQ(f.mKomunikaty.Lines.size(), 1u);
-        EXPECT_EQ(f.mKomunikaty.Lines[0].substr(0, f.mKomunikaty.Lines[0].find(" Programy")),
+        EXPECT_EQ(line.substr(0, line.find(" Programy")),
                   mismatch + *c.line + ") i biblioteki gds32.dll (" + c.library + ")");
     }
 }

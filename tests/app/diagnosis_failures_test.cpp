@@ -3,7 +3,6 @@
 // a state, and the UDF write error names the library.
 #include <gtest/gtest.h>
 
-#include "runs/program.h"
 #include "app/uMain.h"
 #include "platform/errors.h"
 #include "tests/support/workstation.h"
@@ -264,13 +263,5 @@ TEST_F(DiagnosisFailures, CopyButtonIsHiddenUntilADiagnosisShowsIt) {
     RunFirebird(windows);
     form.RefreshStatus();
     EXPECT_TRUE(form.btnCopy.Visible);
-}
-
-TEST_F(DiagnosisFailures, AutomaticWayStillEndsWithOneAfterTheBox) {
-    windows.SetRegistryDword(RootKey::LocalMachine, FirebirdKey, "DefaultInstance");
-    EXPECT_EQ(RunAutomatic(form, windows), 1);
-    ASSERT_EQ(windows.shownBoxes.size(), 1u);
-    EXPECT_EQ(form.cbIP.Items, windows.localAddresses);
-    EXPECT_FALSE(form.DiagnosisOpen());
 }
 }  // namespace

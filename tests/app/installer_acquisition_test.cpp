@@ -86,7 +86,7 @@ TEST_F(InstallerFlow, AnUnknownCopyIsStartedOnlyWhenTheUserSaysSo) {
         {"no digest in the build, Yes",
          [](InstallerWorld& t) {
              t.windows.AddFileInFolders(InTemp, t.installer);
-             t.form.InstallerSha256.clear();
+             t.form.Installer().InstallerSha256.clear();
          },
          {mb::IdYes}, {noDigest}, true},
         {"unreadable",
@@ -207,7 +207,7 @@ TEST_F(InstallerFlow, FindInstallerSearchesDepthFirst) {
     windows.AddFileInFolders("D:\\Ukryty\\firebird-2.5.1.exe");
     windows.hiddenEntries.insert("d:\\ukryty");
     std::string found = "stale";
-    form.FindInstaller("D:\\", found);
+    form.Installer().FindInstaller("D:\\", found);
     EXPECT_EQ(found, "D:\\a\\b\\c\\firebird-2.5.1.exe");
     EXPECT_EQ(std::count(windows.calls.begin(), windows.calls.end(), "List D:\\b\\*.*"), 0);
 
@@ -215,7 +215,7 @@ TEST_F(InstallerFlow, FindInstallerSearchesDepthFirst) {
     windows.RemoveFile("D:\\a\\b\\c\\firebird-2.5.1.exe");
     windows.RemoveFile("D:\\a\\z\\firebird-2.5.1.exe");
     windows.RemoveFile("D:\\b\\firebird-2.5.1.exe");
-    form.FindInstaller("D:\\", found);
+    form.Installer().FindInstaller("D:\\", found);
     EXPECT_EQ(found, "");  // only the hidden folder holds one
     EXPECT_GT(windows.processedMessages, 0);
 }
@@ -225,7 +225,7 @@ TEST_F(InstallerFlow, FindInstallerTakesAFolderOfThatNameButDoesNotStartIt) {
     windows.AddFileInFolders("D:\\firebird-2.5.1.exe\\x.txt");
     windows.AddFileInFolders("D:\\sub\\firebird-2.5.1.exe");
     std::string found;
-    form.FindInstaller("D:\\", found);
+    form.Installer().FindInstaller("D:\\", found);
     EXPECT_EQ(found, "D:\\firebird-2.5.1.exe");
     Answer({mb::IdYes});
     form.rUtlClick();
@@ -260,7 +260,7 @@ TEST(InstallerOnCd, OnlyWhereTheCdSearchFindsOne) {
             for (int i = 0; i < 200; ++i) t.windows.AddDirectory("E:\\f" + std::to_string(1000 + i));
             t.windows.slowCalls["List"] = 1000;
         }
-        EXPECT_EQ(t.form.InstallerOnCd(), c.onCd);
+        EXPECT_EQ(t.form.Installer().InstallerOnCd(), c.onCd);
         EXPECT_TRUE(t.windows.shownBoxes.empty());
     }
 }
@@ -296,7 +296,7 @@ TEST_F(InstallerFlow, ProxySettingsFromTheRegistry) {
         bool enabled = !c.enabled;
         std::string host = "x";
         std::int32_t port = -1;
-        f.GetProxySettings(enabled, host, port);
+        f.Installer().GetProxySettings(enabled, host, port);
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(host, c.host);
         EXPECT_EQ(port, c.port);
@@ -369,7 +369,7 @@ TEST_F(InstallerFlow, ProxySettingsWithoutTheKey) {
     bool enabled = true;
     std::string host = "x";
     std::int32_t port = 5;
-    form.GetProxySettings(enabled, host, port);
+    form.Installer().GetProxySettings(enabled, host, port);
     EXPECT_FALSE(enabled);
     EXPECT_EQ(host, "");
     EXPECT_EQ(port, 0);

@@ -94,8 +94,8 @@ TEST_F(Download, ProgressTruncatesTowardZero) {
     for (const Case& c : std::vector<Case>{{1000, 999, 99}, {1000, 1000, 100}, {1000, 9, 0},
                                            {3, 1, 33}, {5'000'000'000LL, 4'999'999'999LL, 99}}) {
         windows.calls.clear();
-        form.IdHTTPWorkBegin(TWorkMode::wmRead, c.announced);
-        form.IdHTTPWork(TWorkMode::wmRead, c.count);
+        form.Installer().IdHTTPWorkBegin(TWorkMode::wmRead, c.announced);
+        form.Installer().IdHTTPWork(TWorkMode::wmRead, c.count);
         EXPECT_EQ(Positions(), std::vector<int>{c.position}) << c.announced << " " << c.count;
     }
 }
@@ -134,7 +134,7 @@ TEST_F(Download, DisabledProxyIsNotUsed) {
 }
 
 TEST_F(Download, EmptyDigestStartsNoDownload) {
-    form.InstallerSha256.clear();
+    form.Installer().InstallerSha256.clear();
     const std::string text = RunExpectingError();
     EXPECT_NE(text.find("brak jego sumy kontrolnej SHA-256"), std::string::npos) << text;
     EXPECT_TRUE(windows.httpRequests.empty());
@@ -215,7 +215,7 @@ namespace {
 // by piece, long before the end.
 TEST_F(Download, SlowBodyShowsProgressAsTheBytesCome) {
     installer = Bytes(3 * 1024 * 1024, 3);
-    form.InstallerSha256 = Sha256Hex(installer);
+    form.Installer().InstallerSha256 = Sha256Hex(installer);
     windows.httpAnswer.body = installer;
     windows.httpAnswer.pieceSize = HttpPieceBytes;
     windows.httpAnswer.waitsBetweenPieces = 3;
@@ -235,7 +235,7 @@ TEST_F(Download, SlowBodyShowsProgressAsTheBytesCome) {
 
 TEST_F(Download, StalledTransferEndsWithItsErrorAndLeavesNothing) {
     windows.httpAnswer.body = installer = Bytes(300'000, 4);
-    form.InstallerSha256 = Sha256Hex(installer);
+    form.Installer().InstallerSha256 = Sha256Hex(installer);
     windows.httpAnswer.stallAfter = 120'000;
     int served = 0;
     windows.whileMessagesProcessed = [&] { ++served; };

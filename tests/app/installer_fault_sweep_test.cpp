@@ -42,7 +42,7 @@ TEST(InstallerFaultSweep, DownloadNeverStartsAnUnverifiedFile) {
     };
     const auto flow = [](Platform& p) {
         TfrmMain form(p);
-        form.InstallerSha256 = Sha256Hex(Installer());
+        form.Installer().InstallerSha256 = Sha256Hex(Installer());
         form.rUtlClick();
     };
     std::size_t runs = 0, started = 0;
@@ -69,7 +69,7 @@ TEST(InstallerFaultSweep, CdSearchAlwaysHidesTheWindow) {
     };
     const auto flow = [](Platform& p) {
         TfrmMain form(p);
-        form.InstallerSha256 = Sha256Hex(Installer());
+        form.Installer().InstallerSha256 = Sha256Hex(Installer());
         form.rUtlClick();
     };
     std::size_t runs = 0;

@@ -44,7 +44,7 @@ struct InstallerWorld {
 
     InstallerWorld() {
         windows.AddDirectory(TempDir);
-        form.InstallerSha256 = Sha256Hex(installer);
+        form.Installer().InstallerSha256 = Sha256Hex(installer);
         windows.httpAnswer.body = installer;
     }
     void Answer(std::initializer_list<int> answers) { windows.boxAnswers.assign(answers); }

@@ -8,7 +8,6 @@
 #include <iterator>
 
 #include "app/legacy_clients_opening.h"
-#include "runs/silent_platform.h"
 #include "app/uMain.h"
 #include "common/wire_handshake.h"
 #include "server/firebird_conf.h"
@@ -192,14 +191,6 @@ TEST(LegacyClientsOpening, RefusalsAndFailuresLeaveTheFileAsItWas) {
         EXPECT_EQ(s.Copies().size(), c.copies);
         EXPECT_EQ(s.w.FileContents(Conf + ".ustawnik-nowy"), std::nullopt);
     }
-}
-
-TEST(LegacyClientsOpening, UnattendedOnlyWithItsOwnSwitch) {
-    const auto never = [] { return false; };
-    EXPECT_EQ(SilentAnswer(Question::OpenToLegacyClients, never), mb::IdNo);
-    EXPECT_EQ(SilentAnswer(Question::OpenToLegacyClients, never, true), mb::IdYes);
-    // Nothing else is answered otherwise for it.
-    EXPECT_EQ(SilentAnswer(Question::StartUnknownInstaller, never, true), mb::IdNo);
 }
 
 }  // namespace

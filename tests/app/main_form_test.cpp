@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/uMain.h"
+#include "diagnosis/diagnosis_reader.h"
 #include "netscan/uQelFoNetScan.h"
 #include "tests/support/workstation.h"
 
@@ -92,15 +95,22 @@ TEST_F(MainForm, RightsAreCheckedFromWindowsXpOn) {
     for (const auto& c : cases) {
         windows.osVersion = c.version;
         windows.shownBoxes.clear();
-        EXPECT_EQ(form.IsWinXPOrLater(), c.xpOrLater);
-        EXPECT_EQ(form.CheckAdminRights(), !c.xpOrLater);
-        EXPECT_EQ(windows.shownBoxes.size(), c.xpOrLater ? 1u : 0u);
+        form.CloseRequested = false;
+        EXPECT_EQ(IsWinXPOrLater(windows), c.xpOrLater);
+        form.FormShow();
+        EXPECT_EQ(form.CloseRequested, c.xpOrLater);
+        const auto rightsBoxes = std::count_if(windows.shownBoxes.begin(), windows.shownBoxes.end(), [](const auto& b) {
+            return b.text == "Odmowa dostępu\rZaloguj się na konto z prawami ADMINISTRATORA.";
+        });
+        EXPECT_EQ(rightsBoxes, c.xpOrLater ? 1 : 0);
     }
 }
 
 TEST_F(MainForm, LongSystemMessagesAreCutBeforeTheTrailingTrim) {
     windows.allAccessRefused = std::string(300, 'x');
-    EXPECT_FALSE(form.CheckAdminRights());
+    form.FormShow();
+    EXPECT_TRUE(form.CloseRequested);
+    ASSERT_EQ(windows.shownBoxes.size(), 1u);
     EXPECT_EQ(windows.shownBoxes[0].text,
               std::string(256, 'x') + "\rZaloguj się na konto z prawami ADMINISTRATORA.");
 }
@@ -141,16 +151,11 @@ TEST_F(MainForm, CtrlNAloneSwitchesRepairMode) {
     }
 }
 
-TEST_F(MainForm, PathAndSystemHelpers) {
-    EXPECT_EQ(form.AddTrailingBackslash(""), "");
-    EXPECT_EQ(form.AddTrailingBackslash("C:\\FB"), "C:\\FB\\");
-    EXPECT_EQ(form.AddTrailingBackslash("C:\\FB\\"), "C:\\FB\\");
-
+TEST_F(MainForm, TheInstallersTemporaryFolderEndsInOneBackslash) {
     windows.tempPath = "C:\\Temp";
-    EXPECT_EQ(form.GetTempDirectory(), "C:\\Temp\\");
+    EXPECT_EQ(form.Installer().GetTempDirectory(), "C:\\Temp\\");
     windows.tempPath = "C:\\Temp\\";
-    EXPECT_EQ(form.GetTempDirectory(), "C:\\Temp\\");
-    EXPECT_EQ(form.GetSystemDir(), "C:\\Windows\\system32");
+    EXPECT_EQ(form.Installer().GetTempDirectory(), "C:\\Temp\\");
 }
 
 TEST_F(MainForm, FileIsLockedOnlyWhenItExistsAndCannotBeOpenedAlone) {

@@ -174,11 +174,13 @@ TEST_F(Switch, AsideNameSkipsTakenFoldersButNotAFile) {
         SCOPED_TRACE(c.name);
         SimulatedWindows w;
         Platform p = w.platform();
-        TfrmMain f(p);
+        TSerwerInfo info(p);
+        PortListenerWatch listeners(p.listeners, 3050);
+        ServerSwitch serverSwitch(p, info, listeners);
         RunInterBaseServices(w);
         for (const auto& d : c.folders) w.AddDirectory(d);
         for (const auto& file : c.files) w.AddFile(file);
-        f.RenameDirectoryAside(InterBaseDir);
+        serverSwitch.RenameDirectoryAside(InterBaseDir);
         if (c.movedTo.empty()) {
             EXPECT_TRUE(w.DirectoryExists(InterBaseDir));
         } else {

@@ -60,7 +60,7 @@ int wmain(int argc, wchar_t** argv) {
         for (int i = 0; i < _wtoi(argv[3]); ++i) {
             std::string found;
             const auto start = std::chrono::steady_clock::now();
-            form.FindInstaller(folder, found);
+            form.Installer().FindInstaller(folder, found);
             std::printf("find %.1f %s\n", Since(start), found.empty() ? "-" : found.c_str());
         }
         return 0;

@@ -72,7 +72,8 @@ int wmain(int argc, wchar_t** argv) {
     Report("GetServerDirectory (registry)", Measure(passes, [&] { info.GetServerDirectory(skFirebird); }));
     Report("DirectoryExists", Measure(passes, [&] { platform.files.DirectoryExists(form.edPath.Text); }));
     Report("IsFirewallEnabled", Measure(passes, [&] { IsFirewallEnabled(platform.firewall); }));
-    Report("IsFirebirdPortOpen", Measure(passes, [&] { form.IsFirebirdPortOpen(); }));
+    FirewallPort port(platform.firewall, platform.system);
+    Report("IsFirebirdPortOpen", Measure(passes, [&] { port.IsOpen(); }));
     Report("ListeningOn 3050 (owners)", Measure(passes, [&] { platform.listeners.ListeningOn(3050); }));
     CoUninitialize();
     return 0;

@@ -25,4 +25,11 @@ TEST(WithTrailingBackslash, EndsInExactlyTheBackslashesItNeeds) {
     }
 }
 
+// An unknown folder stays unknown rather than becoming the current drive's root.
+TEST(AddTrailingBackslash, LeavesAnEmptyFolderEmpty) {
+    EXPECT_EQ(AddTrailingBackslash(""), "");
+    EXPECT_EQ(AddTrailingBackslash("C:\\FB"), "C:\\FB\\");
+    EXPECT_EQ(AddTrailingBackslash("C:\\FB\\"), "C:\\FB\\");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/uMain.h"
+#include "firewall/firewall_port.h"
 #include "platform/errors.h"
 #include "tests/support/simulated_windows.h"
 
@@ -35,10 +36,8 @@ TEST(Firewall, PortOpenWhenAnyEntryIsTcp3050) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimulatedWindows w;
-        Platform p = w.platform();
-        TfrmMain f(p);
         w.openPorts = c.ports;
-        EXPECT_EQ(f.IsFirebirdPortOpen(), c.open);
+        EXPECT_EQ(FirewallPort(w, w).IsOpen(), c.open);
     }
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "installer/installer_acquisition.h"
+#include "view/questions.h"
 #include "tests/support/sha256.h"
 #include "tests/support/simulated_windows.h"
 
@@ -23,6 +27,42 @@ struct Owned {
                                       },
                                       [this] { ++refreshes; }}};
 };
+
+// Nobody at the machine: the CD is taken exactly where a drive holds the
+// installer; no box asks, the question goes on record with the answer the
+// search gave, and the download is asked for when it found none.
+TEST(InstallerAcquisitionAlone, WithNobodyAtTheMachineTheSearchAnswersTheCdQuestion) {
+    struct Case {
+        const char* name;
+        std::map<char, unsigned> drives;
+        const char* file;  // holding the installer
+        int answer;
+        bool downloaded;
+    };
+    const Case cases[] = {
+        {"an installer on the CD", {{'E', 5}}, "E:\\instal\\firebird-2.5.1.exe", mb::IdYes, false},
+        {"a drive with no disc", {{'D', 5}}, nullptr, mb::IdNo, true},
+        {"the installer on a fixed drive", {{'E', 3}}, "E:\\firebird-2.5.1.exe", mb::IdNo, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Owned o;
+        const std::vector<std::uint8_t> installer(1000, 0x5a);
+        o.windows.AddDirectory("C:\\Users\\admin\\AppData\\Local\\Temp");
+        o.windows.httpAnswer.body = installer;
+        o.windows.driveTypes = c.drives;
+        if (c.file) o.windows.AddFileInFolders(c.file, installer);
+        o.acquisition.InstallerSha256 = Sha256Hex(installer);
+        o.acquisition.cdAnswer = InstallerAcquisition::CdAnswer::WhereFound;
+        o.windows.boxAnswers = {mb::IdYes};  // to the download
+        o.acquisition.rUtlClick();
+        EXPECT_EQ(o.windows.answeredQuestions,
+                  (std::vector<std::pair<Question, int>>{{Question::InstallerOnCd, c.answer}}));
+        for (const auto& box : o.windows.shownBoxes) EXPECT_NE(box.question, Question::InstallerOnCd);
+        EXPECT_EQ(o.windows.startedPrograms.size(), 1u);
+        EXPECT_EQ(o.windows.httpRequests.size(), c.downloaded ? 1u : 0u);
+    }
+}
 
 TEST(InstallerAcquisitionAlone, AsksItsOwnerAndRefreshesOnlyAfterWork) {
     struct Case {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -145,6 +146,8 @@ public:
         std::optional<Question> question;  // the program's name for it, when it is a named question
     };
     std::vector<ShownBox> shownBoxes;
+    // Questions the program answered itself, with no box: the name and the answer.
+    std::vector<std::pair<Question, int>> answeredQuestions;
     std::deque<int> boxAnswers;  // answered in turn; IDOK, or IDNO for questions, when empty
     // Runs while a box waits for its answer, as the messages a box's modal loop
     // delivers (a timer tick of the window behind it).
@@ -314,6 +317,9 @@ public:
     FileWriters Writers(const std::string& path) override;
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
     int Ask(Question question, const std::string& text, const std::string& caption, unsigned flags) override;
+    void Answered(Question question, const std::string&, const std::string&, unsigned, int answer) override {
+        answeredQuestions.emplace_back(question, answer);
+    }
     bool CopyFileOver(const std::string& from, const std::string& to) override;
     bool RenameFile(const std::string& from, const std::string& to) override;
     void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;

@@ -6,6 +6,9 @@
 #include <iterator>
 
 #include "app/uMain.h"
+#include "diagnosis/diagnosis_reader.h"
+#include "server/client_library.h"
+#include "server/udf_library_writer.h"
 #include "platform/errors.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
@@ -34,7 +37,16 @@ struct ClientLibraryCopy : ::testing::Test {
     TempFolder temp;
     Win32Platform win32;
     TfrmMain form{win32.platform()};
+    ::ClientLibraryCopy libraryCopy{win32.platform().files, win32.platform().messages, win32.platform().system,
+                                    *form.SerwerInfo()};
     std::wstring server = temp.Path() + L"\\server";
+
+    // The versions as the diagnosis and the switch compare them.
+    std::optional<VersionPair> Versions(TServerKind kind, const std::string& letter) {
+        PortListenerWatch listeners(win32.platform().listeners, 3050);
+        return DiagnosisReader(win32.platform(), *form.SerwerInfo(), listeners)
+            .ClientVersions(Narrow(server), kind, letter);
+    }
 
     void SetUp() override {
         // The client library the program loads: the system folder's (every
@@ -55,16 +67,17 @@ struct ClientLibraryCopy : ::testing::Test {
 };
 
 TEST_F(ClientLibraryCopy, VersionsOfTheRealFilesAreCompared) {
-    EXPECT_TRUE(form.CheckClientVersion(skFirebird, "F", true));
-    EXPECT_TRUE(form.mKomunikaty.Lines.empty());
+    const auto firebird = Versions(skFirebird, "F");
+    ASSERT_TRUE(firebird);
+    EXPECT_EQ(firebird->server, firebird->library);
     // The InterBase stand-in reports 1.00.000, read as 6.0.2.0.
-    EXPECT_FALSE(form.CheckClientVersion(skInterBase, "I", true));
-    ASSERT_EQ(form.mKomunikaty.Lines.size(), 1u);
-    EXPECT_EQ(form.mKomunikaty.Lines[0].rfind("Wykryto niezgodność wersji serwera (6.0.2.0) i biblioteki gds32.dll "
-                                              "(2.5.1.26351) Programy",
-                                              0),
+    const auto interbase = Versions(skInterBase, "I");
+    ASSERT_TRUE(interbase);
+    EXPECT_NE(interbase->server, interbase->library);
+    const std::string line = ClientMismatchText(*interbase);
+    EXPECT_EQ(line.rfind("Wykryto niezgodność wersji serwera (6.0.2.0) i biblioteki gds32.dll (2.5.1.26351) Programy", 0),
               0u)
-        << form.mKomunikaty.Lines[0];
+        << line;
 }
 
 TEST_F(ClientLibraryCopy, LibraryHeldOpenIsMovedAsideAndReplaced) {
@@ -76,7 +89,7 @@ TEST_F(ClientLibraryCopy, LibraryHeldOpenIsMovedAsideAndReplaced) {
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(held);
         ASSERT_TRUE(IsFileLocked(win32.platform().files, Narrow(target)));
-        form.CopyClientLibrary(Narrow(server) + "\\", Narrow(temp.Path()));
+        libraryCopy.CopyClientLibrary(Narrow(server) + "\\", Narrow(temp.Path()));
     }
     EXPECT_EQ(Bytes(temp.Path() + L"\\gds32_v2.5.1.26351_2.dll"), old);
     EXPECT_EQ(Bytes(target), Bytes(server + L"\\bin\\fbclient.dll"));
@@ -84,7 +97,7 @@ TEST_F(ClientLibraryCopy, LibraryHeldOpenIsMovedAsideAndReplaced) {
 
 TEST_F(ClientLibraryCopy, LibraryNotInUseIsOverwrittenWithoutBackup) {
     const std::wstring target = temp.Path() + L"\\gds32.dll";
-    form.CopyClientLibrary(Narrow(server) + "\\", Narrow(temp.Path()) + "\\");
+    libraryCopy.CopyClientLibrary(Narrow(server) + "\\", Narrow(temp.Path()) + "\\");
     EXPECT_EQ(Bytes(target), Bytes(server + L"\\bin\\fbclient.dll"));
     EXPECT_EQ(GetFileAttributesW((temp.Path() + L"\\gds32_v2.5.1.26351_1.dll").c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -92,14 +105,14 @@ TEST_F(ClientLibraryCopy, LibraryNotInUseIsOverwrittenWithoutBackup) {
 struct UdfPayloads : ::testing::Test {
     TempFolder temp;
     Win32Platform win32;
-    TfrmMain form{win32.platform()};
+    UdfLibraryWriter writer{win32.platform().resources, win32.platform().files};
 };
 
 TEST_F(UdfPayloads, ExtractedByteForByteFromTheProgramsResources) {
     for (const char* name : {"ilva_udf", "welna_udf", "zbior"}) {
         SCOPED_TRACE(name);
         const std::wstring file = temp.Path() + L"\\" + Widen(name) + L".dll";
-        form.ExtractResourceToFile(name, Narrow(file));
+        writer.ExtractResourceToFile(name, Narrow(file));
         const auto written = Bytes(file);
         EXPECT_FALSE(written.empty());
         EXPECT_EQ(written, Bytes(WindowsPath(Widen(USTAWNIK_UDF_PAYLOAD_DIR) + L"/" + Widen(name) + L".dll")));
@@ -109,23 +122,23 @@ TEST_F(UdfPayloads, ExtractedByteForByteFromTheProgramsResources) {
 
 TEST_F(UdfPayloads, ExistingFileIsReplacedAndAMissingFolderRaisesWithTheName) {
     const std::wstring file = temp.Create(L"zbior.dll", "old");
-    form.ExtractResourceToFile("ZBIOR", Narrow(file));
+    writer.ExtractResourceToFile("ZBIOR", Narrow(file));
     EXPECT_GT(Bytes(file).size(), 3u);
 
     const std::string missing = Narrow(temp.Path()) + "\\udf\\zbior.dll";
     try {
-        form.ExtractResourceToFile("zbior", missing);
+        writer.ExtractResourceToFile("zbior", missing);
         FAIL() << "no error";
     } catch (const PlatformError& e) {
         EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
     }
-    EXPECT_THROW(form.ExtractResourceToFile("no_such_payload", Narrow(temp.Path()) + "\\x.dll"), PlatformError);
+    EXPECT_THROW(writer.ExtractResourceToFile("no_such_payload", Narrow(temp.Path()) + "\\x.dll"), PlatformError);
 }
 
 TEST_F(UdfPayloads, TheErrorNamesTheLibraryNotTheTemporaryFile) {
     const std::string library = Narrow(temp.Path()) + "\\udf\\ilva_udf.dll";
     try {
-        form.ExtractResourceToFile("ilva_udf", library);
+        writer.ExtractResourceToFile("ilva_udf", library);
         FAIL() << "no error";
     } catch (const PlatformError& e) {
         const std::string text = e.what();
@@ -145,7 +158,7 @@ TEST_F(UdfPayloads, StaleTemporaryFilesDoNotBlockTheWrite) {
     for (const char* name : {"welna_udf", "zbior"}) {
         SCOPED_TRACE(name);
         const std::wstring file = temp.Path() + L"\\" + Widen(name) + L".dll";
-        form.ExtractResourceToFile(name, Narrow(file));
+        writer.ExtractResourceToFile(name, Narrow(file));
         EXPECT_EQ(Bytes(file), Bytes(WindowsPath(Widen(USTAWNIK_UDF_PAYLOAD_DIR) + L"/" + Widen(name) + L".dll")));
         EXPECT_EQ(GetFileAttributesW((file + L".1.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
     }

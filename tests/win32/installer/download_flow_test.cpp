@@ -45,7 +45,7 @@ struct DownloadFlow : ::testing::Test {
         RemoveProxyFile(L"mode");
         RemoveOnceLetGo(installer);
         RemoveOnceLetGo(installer + L".part");
-        form.InstallerSha256 = USTAWNIK_DOWNLOAD_STANDIN_SHA256;
+        form.Installer().InstallerSha256 = USTAWNIK_DOWNLOAD_STANDIN_SHA256;
         parts.answers() = {mb::IdNo, mb::IdYes};
     }
     ~DownloadFlow() override {
@@ -102,7 +102,7 @@ TEST_F(DownloadFlow, FailuresStartNothingAndLeaveNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.digest);
         SetProxyFile(L"mode", c.mode);
-        form.InstallerSha256 = c.digest;
+        form.Installer().InstallerSha256 = c.digest;
         parts.answers() = {mb::IdNo, mb::IdYes};
         EXPECT_THROW(form.rUtlClick(), InstallerError);
         EXPECT_FALSE(Exists(installer));
@@ -122,7 +122,7 @@ TEST_F(DownloadFlow, ACopyLeftInTheTemporaryFolderIsStartedFromItsCheckedCopy) {
 
     DeleteFileW(record.c_str());
     RemoveOnceLetGo(installer);
-    form.InstallerSha256 = std::string(64, 'f');
+    form.Installer().InstallerSha256 = std::string(64, 'f');
     parts.answers() = {mb::IdNo, mb::IdNo, mb::IdNo};
     form.rUtlClick();
     ASSERT_EQ(parts.questions().size(), 3u);  // run it anyway?, the CD question, the download question

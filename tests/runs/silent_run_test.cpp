@@ -24,12 +24,18 @@ const std::vector<std::uint8_t> Installer(300, 0x5A);
 
 // The maker's installer in the current folder, and the build knowing its digest.
 void InstallerInCurrentFolder(SimulatedWindows& w) { w.AddFileInFolders("firebird-2.5.1.exe", Installer); }
-void KnowsTheInstaller(TfrmMain& f) { f.InstallerSha256 = Sha256Hex(Installer); }
+void KnowsTheInstaller(TfrmMain& f) { f.Installer().InstallerSha256 = Sha256Hex(Installer); }
 
 int RunSilent(SimulatedWindows& w, const std::function<void(TfrmMain&)>& onForm = {}) {
     Platform p = w.platform();
     return RunCommandLine({"-SILENT"}, p, [](TfrmMain&) -> int { throw std::logic_error("no window"); }, onForm);
 }
+
+// The CD question as the log records it, up to its answer.
+const std::string CdQuestionLogged =
+    "Komunikat \"Pytanie\": \"Serwer Firebird może być uruchomiony z płyty CD lub z internetu.\\rZaleca się "
+    "instalację z płyty CD firmy Dalmor, gdyż przebiega ona szybciej.\\rCzy płyta CD została umieszona w napędzie?\", "
+    "odpowiedź: ";
 
 bool Logged(const SimulatedWindows& w, const std::string& start) {
     const Lines lines = w.session.LogLines(DefaultLog);
@@ -245,7 +251,7 @@ TEST(SilentRun, WithoutAVerifiedInstallerInterBaseStaysAsItWas) {
         EmbedPayloads(w);
         RunInterBaseServices(w);
         c.setUp(w);
-        EXPECT_EQ(RunSilent(w, c.buildKnowsDigest ? KnowsTheInstaller : [](TfrmMain& f) { f.InstallerSha256.clear(); }),
+        EXPECT_EQ(RunSilent(w, c.buildKnowsDigest ? KnowsTheInstaller : [](TfrmMain& f) { f.Installer().InstallerSha256.clear(); }),
                   1);
         EXPECT_TRUE(Logged(w, c.logged)) << c.logged;
         EXPECT_EQ(w.services.at(InterBaseServer).state, ServiceState::Running);
@@ -441,6 +447,7 @@ TEST(SilentRun, CdWhenOneHoldsTheInstallerElseTheDownload) {
         ASSERT_EQ(w.session.waitedPrograms.size(), 1u);
         EXPECT_EQ(w.session.waitedPrograms[0].file, InAdmin);
         EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Serwer Firebird może być uruchomiony z płyty CD"));
+        EXPECT_TRUE(Logged(w, CdQuestionLogged + "Tak (pytanie InstallerOnCd)"));
         EXPECT_TRUE(w.httpRequests.empty());
     }
     {
@@ -452,11 +459,12 @@ TEST(SilentRun, CdWhenOneHoldsTheInstallerElseTheDownload) {
         w.httpAnswer.body = installer;
         InstallerInstallsFirebird(w);
         EXPECT_EQ(RunSilent(w, [](TfrmMain& f) {
-                      f.InstallerSha256 = "e9d3a8e5f1e7ad29b2a1b3b5d6cfa2ab3f88a6f8fbbd58c1b1a0ff5ad76d7b20";
+                      f.Installer().InstallerSha256 = "e9d3a8e5f1e7ad29b2a1b3b5d6cfa2ab3f88a6f8fbbd58c1b1a0ff5ad76d7b20";
                   }),
                   1);  // the digest differs: the run stops, nothing is started
         EXPECT_EQ(w.httpRequests.size(), 1u);
         EXPECT_TRUE(w.session.waitedPrograms.empty());
+        EXPECT_TRUE(Logged(w, CdQuestionLogged + "Nie (pytanie InstallerOnCd)"));
         EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Czy chcesz pobrać serwer Firebird z internetu?\", odpowiedź: Tak"));
         EXPECT_TRUE(Logged(w, "Pobrano http://download.invalid/_fb_files/firebird-2.5.1.exe: 300 B"));
         EXPECT_TRUE(Logged(w, "Suma SHA-256 pliku " + InAdmin + ".part: "));
@@ -473,7 +481,7 @@ TEST(SilentRun, AVerifiedDownloadIsStartedWhileHeldAndWaitedFor) {
     const std::vector<std::uint8_t> installer(300, 0x5A);
     w.httpAnswer.body = installer;
     InstallerInstallsFirebird(w);
-    RunSilent(w, [&](TfrmMain& f) { f.InstallerSha256 = Sha256Hex(installer); });
+    RunSilent(w, [&](TfrmMain& f) { f.Installer().InstallerSha256 = Sha256Hex(installer); });
     const std::string target = InAdmin;
     ASSERT_EQ(w.session.waitedPrograms.size(), 1u);
     EXPECT_EQ(w.session.waitedPrograms[0].file, target);
@@ -487,26 +495,24 @@ TEST(SilentRun, AVerifiedDownloadIsStartedWhileHeldAndWaitedFor) {
 // Every named question has its fixed answer; a box that is no named
 // question is declined when it asks and acknowledged when it informs.
 TEST(SilentRun, FixedAnswersByTheQuestionsName) {
-    const auto never = [] { return false; };
-    const auto always = [] { return true; };
-    const std::map<Question, std::pair<int, int>> expected = {  // without a CD, with one
+    const std::map<Question, std::pair<int, int>> expected = {  // without -LEGACYCLIENTS, with it
         {Question::StopInterBase, {mb::IdYes, mb::IdYes}},
         {Question::StopInterBaseAndInstall, {mb::IdYes, mb::IdYes}},
         {Question::StartFirebird, {mb::IdYes, mb::IdYes}},
         {Question::InstallFirebird, {mb::IdYes, mb::IdYes}},
         {Question::CloseRunningServer, {mb::IdYes, mb::IdYes}},
         {Question::DownloadInstaller, {mb::IdYes, mb::IdYes}},
-        {Question::InstallerOnCd, {mb::IdNo, mb::IdYes}},
+        {Question::InstallerOnCd, {mb::IdNo, mb::IdNo}},  // the acquisition answers it by its search
         {Question::RepairMode, {mb::IdNo, mb::IdNo}},
         {Question::StartUnknownInstaller, {mb::IdNo, mb::IdNo}},
         {Question::StartUncheckedInstaller, {mb::IdNo, mb::IdNo}},
-        {Question::OpenToLegacyClients, {mb::IdNo, mb::IdNo}},  // only with -LEGACYCLIENTS
+        {Question::OpenToLegacyClients, {mb::IdNo, mb::IdYes}},
     };
     ASSERT_EQ(expected.size(), Questions().size());  // a new question gets its rule here
     for (const QuestionEntry& entry : Questions()) {
         SCOPED_TRACE(entry.name);
-        EXPECT_EQ(SilentAnswer(entry.question, never), expected.at(entry.question).first);
-        EXPECT_EQ(SilentAnswer(entry.question, always), expected.at(entry.question).second);
+        EXPECT_EQ(SilentAnswer(entry.question), expected.at(entry.question).first);
+        EXPECT_EQ(SilentAnswer(entry.question, true), expected.at(entry.question).second);
     }
     // The answer follows the name, not the words: a reworded question keeps it.
     SimulatedWindows w;
@@ -617,7 +623,7 @@ TEST(SilentRun, WithoutADigestNothingIsStarted) {
     SimulatedWindows w;
     EmbedPayloads(w);
     InstallerInCurrentFolder(w);
-    EXPECT_EQ(RunSilent(w, [](TfrmMain& f) { f.InstallerSha256.clear(); }), 1);
+    EXPECT_EQ(RunSilent(w, [](TfrmMain& f) { f.Installer().InstallerSha256.clear(); }), 1);
     EXPECT_TRUE(w.startedPrograms.empty());
     EXPECT_TRUE(Logged(w, "Komunikat \"Pytanie\": \"Plik \"firebird-2.5.1.exe\" nie jest instalatorem serwera Firebird "
                           "znanym programowi: w programie brak sumy kontrolnej SHA-256"));
@@ -648,5 +654,12 @@ TEST(AutomaticRun, AnUnknownInstallerIsStartedOnlyOnYes) {
             EXPECT_TRUE(w.startedPrograms.empty());
         }
     }
+}
+
+TEST(SilentRun, OpensTheServerToLegacyClientsOnlyWithItsOwnSwitch) {
+    EXPECT_EQ(SilentAnswer(Question::OpenToLegacyClients), mb::IdNo);
+    EXPECT_EQ(SilentAnswer(Question::OpenToLegacyClients, true), mb::IdYes);
+    // Nothing else is answered otherwise for it.
+    EXPECT_EQ(SilentAnswer(Question::StartUnknownInstaller, true), mb::IdNo);
 }
 }  // namespace

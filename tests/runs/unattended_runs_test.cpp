@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "runs/program.h"
 #include "runs/program_run.h"
 #include "app/uMain.h"
 #include "tests/support/fault_sweep.h"
@@ -282,5 +283,20 @@ TEST(UnattendedRuns, TheWindowsActionsSayWhenAnotherCopyChangesTheWorkstation) {
         EXPECT_TRUE(w.session.locksHeld.empty());
         for (const auto& box : w.shownBoxes) EXPECT_NE(box.text, AnotherCopyChanges);
     }
+}
+
+// A diagnosis that fails in the automatic way shows its one box and ends
+// the run with 1, the addresses listed all the same.
+TEST(UnattendedRuns, AutomaticWayStillEndsWithOneAfterTheBox) {
+    SimulatedWindows windows;
+    Platform platform = windows.platform();
+    EmbedPayloads(windows);
+    windows.localAddresses = {"198.51.100.7", "198.51.100.8"};
+    TfrmMain form(platform);
+    windows.SetRegistryDword(RootKey::LocalMachine, FirebirdKey, "DefaultInstance");
+    EXPECT_EQ(RunAutomatic(form, windows), 1);
+    ASSERT_EQ(windows.shownBoxes.size(), 1u);
+    EXPECT_EQ(form.cbIP.Items, windows.localAddresses);
+    EXPECT_FALSE(form.DiagnosisOpen());
 }
 }  // namespace
