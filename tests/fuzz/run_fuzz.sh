@@ -18,7 +18,7 @@ sources=(netscan/nbstat_codec.cpp common/uQelGlobals.cpp)
 "$clang" "${flags[@]}" "${sanitize[@]}" tests/fuzz/nbstat_fuzz.cpp "${sources[@]}" -o "$out/nbstat_fuzz"
 "$clang" "${flags[@]}" "${sanitize[@]}" tests/fuzz/wire_answer_fuzz.cpp common/wire_handshake.cpp \
     common/server_answer.cpp -o "$out/wire_answer_fuzz"
-summary_sources=(summary/fleet_report.cpp summary/report_text.cpp summary/report_time.cpp summary/fleet.cpp
+summary_sources=(report/report_reader.cpp report/report_text.cpp report/report_time.cpp summary/fleet.cpp
     summary/fleet_page.cpp summary/fleet_history.cpp summary/fleet_sheet.cpp summary/markup_text.cpp
     summary/workstation_columns.cpp common/json_reader.cpp)
 "$clang" "${flags[@]}" "${sanitize[@]}" tests/fuzz/report_fuzz.cpp "${summary_sources[@]}" -o "$out/report_fuzz"
