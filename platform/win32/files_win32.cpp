@@ -216,7 +216,11 @@ FileStart Win32FileSystem::ReadFileStart(const std::string& path, std::size_t ma
     // Read to the end in growing pieces; the size is asked only of a file
     // longer than wanted. A report takes one piece and a read that returns
     // nothing, where asking its size first would cost another look at the
-    // file's status.
+    // file's status. The pieces go into this thread's buffer, kept from call
+    // to call, and out at their exact length: a fresh large buffer for each
+    // of thousands of reports would fragment the heap (Wine's, which walks
+    // its free lists, spent a tenth of the summary's time on it).
+    thread_local std::string buffer;
     FileStart start;
     std::size_t done = 0;
     for (;;) {
@@ -226,17 +230,20 @@ FileStart Win32FileSystem::ReadFileStart(const std::string& path, std::size_t ma
             start.size = std::max<std::uint64_t>(static_cast<std::uint64_t>(size.QuadPart), done);
             break;
         }
-        if (done == start.bytes.size())
-            start.bytes.resize(std::min(maxBytes, std::max<std::size_t>(2 * done, 16 * 1024)));
+        if (done == buffer.size())
+            buffer.resize(std::min(maxBytes, std::max<std::size_t>(2 * done, 16 * 1024)));
         DWORD now = 0;
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(start.bytes.size() - done, 1u << 20));
-        if (!::ReadFile(file.get(), start.bytes.data() + done, wanted, &now, nullptr)) ThrowFileError("Błąd odczytu pliku", path);
+        const DWORD wanted =
+            static_cast<DWORD>(std::min({buffer.size() - done, maxBytes - done, std::size_t{1} << 20}));
+        if (!::ReadFile(file.get(), buffer.data() + done, wanted, &now, nullptr)) ThrowFileError("Błąd odczytu pliku", path);
         if (now == 0) {
             start.size = done;
             break;
         }
         done += now;
     }
-    start.bytes.resize(done);
+    start.bytes.assign(buffer.data(), done);
+    // A large file's buffer is not kept for the next small one.
+    if (buffer.size() > 64 * 1024) std::string().swap(buffer);
     return start;
 }
