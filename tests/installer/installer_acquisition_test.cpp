@@ -26,6 +26,14 @@ struct Owned {
                                           return std::string("http://198.51.100.7/firebird-2.5.1.exe");
                                       },
                                       [this] { ++refreshes; }}};
+    // The installer the download server answers with, and the digest the
+    // acquisition checks it against.
+    const std::vector<std::uint8_t> installer = std::vector<std::uint8_t>(1000, 0x5a);
+    Owned() {
+        windows.AddDirectory("C:\\Users\\admin\\AppData\\Local\\Temp");
+        windows.httpAnswer.body = installer;
+        acquisition.InstallerSha256 = Sha256Hex(installer);
+    }
 };
 
 // Nobody at the machine: the CD is taken exactly where a drive holds the
@@ -47,12 +55,8 @@ TEST(InstallerAcquisitionAlone, WithNobodyAtTheMachineTheSearchAnswersTheCdQuest
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Owned o;
-        const std::vector<std::uint8_t> installer(1000, 0x5a);
-        o.windows.AddDirectory("C:\\Users\\admin\\AppData\\Local\\Temp");
-        o.windows.httpAnswer.body = installer;
         o.windows.driveTypes = c.drives;
-        if (c.file) o.windows.AddFileInFolders(c.file, installer);
-        o.acquisition.InstallerSha256 = Sha256Hex(installer);
+        if (c.file) o.windows.AddFileInFolders(c.file, o.installer);
         o.acquisition.cdAnswer = InstallerAcquisition::CdAnswer::WhereFound;
         o.windows.boxAnswers = {mb::IdYes};  // to the download
         o.acquisition.rUtlClick();
@@ -81,10 +85,6 @@ TEST(InstallerAcquisitionAlone, AsksItsOwnerAndRefreshesOnlyAfterWork) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Owned o;
-        const std::vector<std::uint8_t> installer(1000, 0x5a);
-        o.windows.AddDirectory("C:\\Users\\admin\\AppData\\Local\\Temp");
-        o.windows.httpAnswer.body = installer;
-        o.acquisition.InstallerSha256 = Sha256Hex(installer);
         o.repair = c.repair;
         o.windows.boxAnswers.assign(c.answers.begin(), c.answers.end());
         o.acquisition.rUtlClick();
